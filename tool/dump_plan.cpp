@@ -14,15 +14,15 @@ using scenario::Tracciato;
 
 namespace {
 
-constexpr std::size_t punti_mostrati = 3;  // at each end of the plan
+constexpr std::size_t points_shown = 3;  // at each end of the plan
 
-std::string reale(double v) {
+std::string real_text(double v) {
   char buf[32];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, ec == std::errc{} ? end : buf);
 }
 
-std::string_view nome_elemento(Tracciato::Tipo t) {
+std::string_view element_name(Tracciato::Tipo t) {
   switch (t) {
     case Tracciato::Tipo::intero: return "integer";
     case Tracciato::Tipo::reale: return "real";
@@ -30,94 +30,94 @@ std::string_view nome_elemento(Tracciato::Tipo t) {
   }
 }
 
-struct Conteggio {
-  std::size_t vuoti = 0, interi = 0, reali = 0;
+struct Count {
+  std::size_t empty = 0, integers = 0, reals = 0;
 };
 
-Conteggio conta(const Tracciato& t, int coord) {
-  Conteggio n;
+Count count(const Tracciato& t, int coord) {
+  Count n;
   for (std::size_t p = 0; p < t.punti(); ++p) {
     switch (t.tipo(p, coord)) {
-      case Tracciato::Tipo::intero: ++n.interi; break;
-      case Tracciato::Tipo::reale: ++n.reali; break;
-      default: ++n.vuoti; break;
+      case Tracciato::Tipo::intero: ++n.integers; break;
+      case Tracciato::Tipo::reale: ++n.reals; break;
+      default: ++n.empty; break;
     }
   }
   return n;
 }
 
 // The first and the last few points, without repeating one.
-std::vector<std::size_t> punti_da_mostrare(const Tracciato& t) {
-  std::vector<std::size_t> punti;
+std::vector<std::size_t> points_to_show(const Tracciato& t) {
+  std::vector<std::size_t> points;
   for (std::size_t p = 0; p < t.punti(); ++p)
-    if (p < punti_mostrati || p + punti_mostrati >= t.punti()) punti.push_back(p);
-  return punti;
+    if (p < points_shown || p + points_shown >= t.punti()) points.push_back(p);
+  return points;
 }
 
-std::string elemento_testo(const Tracciato& t, std::size_t p, int coord) {
+std::string element_text(const Tracciato& t, std::size_t p, int coord) {
   const Tracciato::Tipo k = t.tipo(p, coord);
   if (k == Tracciato::Tipo::vuoto) return "empty";
-  return std::string(nome_elemento(k)) + " " + reale(t.valore(p, coord));
+  return std::string(element_name(k)) + " " + real_text(t.valore(p, coord));
 }
 
 }  // namespace
 
-std::string linea_testo(const std::string& nome, std::size_t dimensione, const Tracciato& t) {
-  std::string out = "compiled line file " + nome + ": " + std::to_string(dimensione) + " bytes, " +
+std::string plan_text(const std::string& name, std::size_t size, const Tracciato& t) {
+  std::string out = "compiled line file " + name + ": " + std::to_string(size) + " bytes, " +
                     std::to_string(t.punti()) + " points (0 to " +
                     std::to_string(t.punti() - 1) + "), " + std::to_string(2 * t.punti()) +
                     " elements\n";
   for (int coord = 0; coord < 2; ++coord) {
-    const Conteggio n = conta(t, coord);
-    out += "coordinate " + std::to_string(coord) + ": " + std::to_string(n.interi) + " integer, " +
-           std::to_string(n.reali) + " real, " + std::to_string(n.vuoti) + " empty\n";
+    const Count n = count(t, coord);
+    out += "coordinate " + std::to_string(coord) + ": " + std::to_string(n.integers) + " integer, " +
+           std::to_string(n.reals) + " real, " + std::to_string(n.empty) + " empty\n";
   }
-  std::size_t precedente = 0;
-  for (std::size_t p : punti_da_mostrare(t)) {
-    if (p > precedente + 1) out += "...\n";
-    out += "point " + std::to_string(p) + ": " + elemento_testo(t, p, 0) + ", " +
-           elemento_testo(t, p, 1) + "\n";
-    precedente = p;
+  std::size_t previous = 0;
+  for (std::size_t p : points_to_show(t)) {
+    if (p > previous + 1) out += "...\n";
+    out += "point " + std::to_string(p) + ": " + element_text(t, p, 0) + ", " +
+           element_text(t, p, 1) + "\n";
+    previous = p;
   }
   return out;
 }
 
-std::string linea_json(const std::string& nome, std::size_t dimensione, const Tracciato& t) {
+std::string plan_json(const std::string& name, std::size_t size, const Tracciato& t) {
   Json j;
-  j.inizio_oggetto();
-  j.chiave("file").testo(nome);
-  j.chiave("file_type").testo("line");
-  j.chiave("size").intero(static_cast<std::int64_t>(dimensione));
-  j.chiave("points").intero(static_cast<std::int64_t>(t.punti()));
-  j.chiave("coordinates").inizio_lista();
+  j.begin_object();
+  j.key("file").text(name);
+  j.key("file_type").text("line");
+  j.key("size").integer(static_cast<std::int64_t>(size));
+  j.key("points").integer(static_cast<std::int64_t>(t.punti()));
+  j.key("coordinates").begin_list();
   for (int coord = 0; coord < 2; ++coord) {
-    const Conteggio n = conta(t, coord);
-    j.inizio_oggetto();
-    j.chiave("integer").intero(static_cast<std::int64_t>(n.interi));
-    j.chiave("real").intero(static_cast<std::int64_t>(n.reali));
-    j.chiave("empty").intero(static_cast<std::int64_t>(n.vuoti));
-    j.fine_oggetto();
+    const Count n = count(t, coord);
+    j.begin_object();
+    j.key("integer").integer(static_cast<std::int64_t>(n.integers));
+    j.key("real").integer(static_cast<std::int64_t>(n.reals));
+    j.key("empty").integer(static_cast<std::int64_t>(n.empty));
+    j.end_object();
   }
-  j.fine_lista();
-  j.chiave("shown_points").inizio_lista();
-  for (std::size_t p : punti_da_mostrare(t)) {
-    j.inizio_oggetto();
-    j.chiave("point").intero(static_cast<std::int64_t>(p));
-    j.chiave("elements").inizio_lista();
+  j.end_list();
+  j.key("shown_points").begin_list();
+  for (std::size_t p : points_to_show(t)) {
+    j.begin_object();
+    j.key("point").integer(static_cast<std::int64_t>(p));
+    j.key("elements").begin_list();
     for (int coord = 0; coord < 2; ++coord) {
       const Tracciato::Tipo k = t.tipo(p, coord);
-      j.inizio_oggetto();
-      j.chiave("tag").intero(static_cast<std::int64_t>(k));
-      j.chiave("value");
-      if (k == Tracciato::Tipo::vuoto) j.nullo(); else j.reale(t.valore(p, coord));
-      j.fine_oggetto();
+      j.begin_object();
+      j.key("tag").integer(static_cast<std::int64_t>(k));
+      j.key("value");
+      if (k == Tracciato::Tipo::vuoto) j.null(); else j.real(t.valore(p, coord));
+      j.end_object();
     }
-    j.fine_lista();
-    j.fine_oggetto();
+    j.end_list();
+    j.end_object();
   }
-  j.fine_lista();
-  j.fine_oggetto();
-  return j.risultato();
+  j.end_list();
+  j.end_object();
+  return j.result();
 }
 
 
