@@ -27,9 +27,9 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a,
 void header(const CompiledModel& c, TextOut& out) {
   const voce_percorso& treno = c.route[voce::treno];
   const voce_percorso& r = c.route[voce::ripetizione];
-  out.line(generale_field);
-  out.row(record(RecordId::vetture).keyword, {treno.dato3});
-  out.row(record(RecordId::frenata).keyword, {treno.dato1});
+  out.line(general_header);
+  out.row(record(RecordId::numero_vetture).keyword, {treno.dato3});
+  out.row(record(RecordId::percentuale_massa_frenata).keyword, {treno.dato1});
   out.row(record(RecordId::sabbia).keyword, {r.intero1});
   out.row(record(RecordId::orologio).keyword, {r.intero3, r.intero4, r.intero5});
 }

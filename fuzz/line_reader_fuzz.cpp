@@ -44,7 +44,7 @@ void leggi(std::string_view testo, std::int32_t j) {
   richiedi(!m.celle.empty(), "a finished line without cells");
   richiedi(puntatore_cartelli >= 0 && puntatore_cartelli <= voce::primo_cartello,
            "the text board pointer left its range");
-  richiedi(m.num_montagne >= 0 && m.num_montagne <= max_montagne, "mountain count out of range");
+  richiedi(m.num_montagne >= 0 && m.num_montagne <= max_mountains, "mountain count out of range");
   if (j != 0)
     richiedi(m.tracciato.punti() == static_cast<std::size_t>(m.lunghezza_totale) + 1,
              "the plan does not end at the line's end");

@@ -77,7 +77,7 @@ TEST(HeaderStamps, AFilledSlotIsFatal) {
       stamp_headers(m);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const FatalError& e) {
-      EXPECT_EQ(e.numero(), c.errore) << c.name;
+      EXPECT_EQ(e.number(), c.errore) << c.name;
     }
   }
 }

@@ -173,8 +173,8 @@ int processes(int runs) {
   // alternated: what checking costs beyond starting the program.
   const FileNames embedded{"Belvara_Quintosa", "254"};
   std::filesystem::create_directories(dir / "embedded");
-  testing_support::write_bytes(dir / "embedded" / embedded.linea_txt(), joined_lines(righe_linea()));
-  testing_support::write_bytes(dir / "embedded" / embedded.treno_txt(), joined_lines(righe_treno()));
+  testing_support::write_bytes(dir / "embedded" / embedded.linea_txt(), joined_lines(embedded_line_lines()));
+  testing_support::write_bytes(dir / "embedded" / embedded.treno_txt(), joined_lines(embedded_train_lines()));
   const std::vector<std::string> check = {SCENARIOC_EXE, "check", (dir / "embedded").string()};
   const std::vector<std::string> version = {SCENARIOC_EXE, "--version"};
   std::vector<ProcessRun> checks, versions;
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
   if (!exact || best_decompile > 2000) return 1;
 
   const InMemory grande = in_memory(s.linea, s.treno, nomi, runs);
-  const InMemory embedded = in_memory(joined_lines(righe_linea()), joined_lines(righe_treno()),
+  const InMemory embedded = in_memory(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()),
                                       {"Belvara_Quintosa", "254"}, runs * 4);
   std::printf("in memory, best of %d runs (the embedded scenario: %d):\n", runs, runs * 4);
   std::printf("  compile, largest:  %8.2f ms\n", grande.compile);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
   std::printf("  check, embedded:   %8.2f ms (%zu warnings%s)\n", embedded.check,
               embedded.warnings, embedded.error ? ", an error" : "");
   // One long line costs what the same fields on many lines cost.
-  const std::string linea = joined_lines(righe_linea()), treno = joined_lines(righe_treno());
+  const std::string linea = joined_lines(embedded_line_lines()), treno = joined_lines(embedded_train_lines());
   const FileNames embedded_names{"Belvara_Quintosa", "254"};
   const InMemory commas = in_memory(linea, testing_support::commas_text(1 << 20, true), embedded_names, runs);
   const InMemory commas_lines =

@@ -48,7 +48,7 @@ Modello modello(bool piano) {
   m.celle[1].valore_b = 2455;
   m.celle[202] = {1, 42, -2, 3, 8, 220, 81, 2, 30, 103, 95};
   if (piano) {
-    m.tracciato.crea(m.lunghezza_totale);
+    m.tracciato.create(m.lunghezza_totale);
     seed_plan(m.tracciato);
     for (std::size_t p = 2; p <= 91998; ++p) m.tracciato.set_real_point(p, 0.0, static_cast<double>(p));
   }
@@ -160,12 +160,12 @@ TEST_P(CompiledFilesWriterBegun, HasTheSameBytesAsTheFilesWrittenAfterwards) {
   CompiledFilesWriter scrittura(dir.str(), {m.nome_scenario, m.numero_treno});
   m.tracciato.observe(scrittura.plan_observer());
   auto piano = [&](std::int32_t ultimo, double y, std::optional<std::int64_t> off_by) {
-    m.tracciato.crea(ultimo);
+    m.tracciato.create(ultimo);
     seed_plan(m.tracciato);
     // Points 2 to ultimo - 2 are reals.
     if (off_by) m.tracciato.foresee(2, static_cast<std::size_t>(ultimo - 3 + *off_by));
     Tracciato::Appender a(m.tracciato);
-    a.reali(static_cast<std::size_t>(ultimo) - 3, [&] { return std::pair{0.5, y += 1}; });
+    a.reals(static_cast<std::size_t>(ultimo) - 3, [&] { return std::pair{0.5, y += 1}; });
   };
   piano(400000, 1e6, 0);
   // Until the writer's thread has some of the first plan in the file.
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(All, CompiledFilesWriterBegun,
 TEST(CompiledFilesWriter, NeverReadsTheModelOnceCompileHasReturned) {
   const std::string linea =
       "[generale]\r\nlunghezza percorso, 1000000\r\n[c]\r\ncurvad1, 1000, 400000\r\n[fine]\r\n";
-  const std::string treno = joined_lines(righe_treno());
+  const std::string treno = joined_lines(embedded_train_lines());
   const FileNames names{"Prova", "7"};
   auto compiled = [&](Tracciato::Observer* o) {
     TextInMemory l(linea, names.linea_txt()), t(treno, names.treno_txt());

@@ -116,7 +116,7 @@ std::vector<std::vector<std::string>> records(const std::string& text) {
 }
 
 TEST(Decompile, EmbeddedScenarioComesBackToItsOwnRows) {
-  const std::string linea = joined_lines(righe_linea()), treno = joined_lines(righe_treno());
+  const std::string linea = joined_lines(embedded_line_lines()), treno = joined_lines(embedded_train_lines());
   const Files f = compiled(linea, treno);
   expect_round_trip(f);
 
@@ -135,7 +135,7 @@ TEST(Decompile, EmbeddedScenarioComesBackToItsOwnRows) {
 }
 
 TEST(Decompile, WithoutALineFileTheCellsAndRouteComeBack) {
-  const Files f = compiled(joined_lines(righe_linea()), joined_lines(righe_treno()), false);
+  const Files f = compiled(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()), false);
   expect_round_trip(f, false);
   const Decompiled d = decompile(f.bytes(false), nomi);
   EXPECT_EQ(d.linea.find("curva"), std::string::npos);
@@ -214,7 +214,7 @@ TEST(Decompile, RandomScenariosRoundTrip) {
 // Bytes no text gives back: each is named with its file, offset, field and
 // both values, and the closest texts still come back.
 TEST(Decompile, DamagedBytesAreNamed) {
-  const Files f = compiled(joined_lines(righe_linea()), joined_lines(righe_treno()));
+  const Files f = compiled(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()));
   struct Case {
     const char* what;
     std::string Files::*file;

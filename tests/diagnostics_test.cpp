@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 TEST(Diagnostics, SoundTextsStayQuiet) {
-  EXPECT_EQ(compile(joined_lines(righe_linea()), joined_lines(righe_treno())).seen, std::vector<Seen>{});
+  EXPECT_EQ(compile(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines())).seen, std::vector<Seen>{});
   // Quoted names with commas, hyphenated and Windows-1252 accented names,
   // comment lines with a hyphen, a comment between two records.
   const std::string linea = line_with(
@@ -274,7 +274,7 @@ TEST(Diagnostics, EveryErrorNumberHasItsRow) {
                          22, 24, 25, 101, 102, 103, 1250, 1251}) {
     const ErrorEntry* v = find_error(n);
     ASSERT_NE(v, nullptr) << n;
-    EXPECT_EQ(numero(v->number), n);
+    EXPECT_EQ(error_number(v->number), n);
     EXPECT_EQ(&find_error(v->number), v) << n;
   }
 }

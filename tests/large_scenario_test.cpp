@@ -45,9 +45,9 @@ TEST(LargeScenario, CompilesAtTheLimits) {
   EXPECT_TRUE(linea == std::string(c0.begin(), c0.end()) + std::string(c1.begin(), c1.end()));
 
   // The last computed point, bit for bit, and every compiled byte.
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.valore(1006998, 0)),
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.value(1006998, 0)),
             std::bit_cast<std::uint64_t>(0x1.7e82562b35826p+14));
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.valore(1006998, 1)),
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.value(1006998, 1)),
             std::bit_cast<std::uint64_t>(0x1.032b238d57d91p+14));
   const auto expected = testing_support::golden_digests("large_scenario.sha256");
   for (const std::string& name : {f.nomi().linea_dat(), f.nomi().percorso_sim(), f.nomi().celle_dat()})

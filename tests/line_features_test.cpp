@@ -32,11 +32,11 @@ TEST(Plan, StraightLineAndTheFirstCurvePoint) {
   ASSERT_EQ(t.punti(), 17001u);
   EXPECT_EQ(t.tipo(0, 0), Tracciato::Tipo::intero);
   EXPECT_EQ(t.tipo(1, 1), Tracciato::Tipo::intero);
-  EXPECT_EQ(t.valore(1, 1), 1.0);
+  EXPECT_EQ(t.value(1, 1), 1.0);
   for (std::size_t i : {2u, 500u, 16998u}) {
     EXPECT_EQ(t.tipo(i, 0), Tracciato::Tipo::reale);
-    EXPECT_EQ(t.valore(i, 0), 0.0);
-    EXPECT_EQ(t.valore(i, 1), static_cast<double>(i));
+    EXPECT_EQ(t.value(i, 0), 0.0);
+    EXPECT_EQ(t.value(i, 1), static_cast<double>(i));
   }
   EXPECT_EQ(t.tipo(16999, 0), Tracciato::Tipo::vuoto);
   EXPECT_EQ(t.tipo(17000, 1), Tracciato::Tipo::vuoto);
@@ -44,10 +44,10 @@ TEST(Plan, StraightLineAndTheFirstCurvePoint) {
   for (auto [parola, x] : {std::pair{"curvad3", 0.0004}, {"curvas3", -0.0004}, {"curvaS12", -0.0001}}) {
     ScenarioFixture g;
     const Tracciato& c = leggi_corpo(g, std::string(parola) + ", 1000, 300\r\n", 1).tracciato;
-    EXPECT_EQ(c.valore(1000, 0), 0.0) << parola;
-    EXPECT_EQ(c.valore(1000, 1), 1000.0) << parola;
-    EXPECT_EQ(c.valore(1001, 0), x) << parola;
-    EXPECT_EQ(c.valore(1001, 1), 1001.0) << parola;
+    EXPECT_EQ(c.value(1000, 0), 0.0) << parola;
+    EXPECT_EQ(c.value(1000, 1), 1000.0) << parola;
+    EXPECT_EQ(c.value(1001, 0), x) << parola;
+    EXPECT_EQ(c.value(1001, 1), 1001.0) << parola;
   }
 }
 
@@ -75,8 +75,8 @@ TEST(Plan, CurvePointsBitForBit) {
       {16998, 0x1.f93c51c3cc4afp+12, 0x1.d315f4b5b24a8p+13},  // the last computed point
   };
   for (const Point& p : known) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.valore(p.i, 0)), std::bit_cast<std::uint64_t>(p.x)) << p.i;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.valore(p.i, 1)), std::bit_cast<std::uint64_t>(p.y)) << p.i;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.value(p.i, 0)), std::bit_cast<std::uint64_t>(p.x)) << p.i;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.value(p.i, 1)), std::bit_cast<std::uint64_t>(p.y)) << p.i;
   }
   // Every other point, through the compiled line file's bytes.
   std::string bytes;

@@ -54,7 +54,7 @@ TEST(LineReader, GeneralSectionFillsTheHeaderEntries) {
 TEST(LineReader, KeywordRulesOfTheGeneralSection) {
   struct Case {
     const char* name;
-    std::string generale;
+    std::string general;
     std::int32_t sfondo_uno;
   };
   const std::vector<Case> cases = {
@@ -75,7 +75,7 @@ TEST(LineReader, KeywordRulesOfTheGeneralSection) {
   };
   for (const Case& c : cases) {
     ScenarioFixture f;
-    f.linea("[generale]\r\n" + c.generale + "[curve]\r\n[fine]\r\n");
+    f.linea("[generale]\r\n" + c.general + "[curve]\r\n[fine]\r\n");
     f.treno(treno_vuoto);
     Modello& m = f.leggi();
     EXPECT_EQ(m.numero_errore, 0) << c.name;
@@ -226,7 +226,7 @@ TEST(LineReader, CurvesAreNotRecognisedWithoutThePlan) {
   f.treno(treno_vuoto);
   Modello& m = f.leggi(0);
   EXPECT_EQ(m.numero_errore, 0);
-  EXPECT_FALSE(m.tracciato.esiste());
+  EXPECT_FALSE(m.tracciato.exists());
 }
 
 // The reader on a text in memory: `letto` stands where the file reader

@@ -170,8 +170,8 @@ class LspServer : public ::testing::Test {
 
   TempDir dir;
   const scenario::FileNames nomi{"Prova", "7"};
-  const std::string line = scenario::joined_lines(scenario::righe_linea());
-  const std::string train = scenario::joined_lines(scenario::righe_treno());
+  const std::string line = scenario::joined_lines(scenario::embedded_line_lines());
+  const std::string train = scenario::joined_lines(scenario::embedded_train_lines());
   const std::string line_uri = uri_of(dir / nomi.linea_txt());
   const std::string train_uri = uri_of(dir / nomi.treno_txt());
 };
@@ -418,13 +418,13 @@ TEST_F(LspServer, HoverHintsAndOutlineDescribeTheEmbeddedScenario) {
                                                 "[rallentamenti]", "[segnali]", "[codici]", "[fine]"}));
   const json& stations = outline[3]["children"];
   EXPECT_EQ(stations.size(), static_cast<std::size_t>(std::count_if(
-                                 scenario::righe_treno().begin(), scenario::righe_treno().end(),
+                                 scenario::embedded_train_lines().begin(), scenario::embedded_train_lines().end(),
                                  [](std::string_view r) { return r.starts_with("stazione,"); })));
   EXPECT_EQ(stations.front()["name"], "VALDORA");
   EXPECT_EQ(stations.back()["name"], "VEDONA CENTRALE");
   const json& signals = outline[5]["children"];
   EXPECT_EQ(signals.size(), static_cast<std::size_t>(std::count_if(
-                                scenario::righe_treno().begin(), scenario::righe_treno().end(),
+                                scenario::embedded_train_lines().begin(), scenario::embedded_train_lines().end(),
                                 [](std::string_view r) { return r.starts_with("segnale,"); })));
   EXPECT_EQ(signals[0]["name"], "signal 1.65 km");
   EXPECT_EQ(signals[0]["range"]["start"]["line"], signal);
@@ -1071,7 +1071,7 @@ TEST_F(LspServer, SemanticTokensColourWhatTheReadersRead) {
     last_end = c + n;
     keywords += std::string(type) == "keyword";
   }
-  EXPECT_EQ(keywords, static_cast<std::size_t>(std::count_if(scenario::righe_linea().begin(), scenario::righe_linea().end(),
+  EXPECT_EQ(keywords, static_cast<std::size_t>(std::count_if(scenario::embedded_line_lines().begin(), scenario::embedded_line_lines().end(),
                                                               [](std::string_view r) { return r.find(',') != std::string_view::npos; })));
 }
 
@@ -1129,8 +1129,8 @@ TEST(LspFormatting, TheTextsLayoutIsKeptAndAnUntidyTextComesBackToIt) {
     const char* name;
     std::string line, train;
   };
-  const Case cases[] = {{"embedded", scenario::joined_lines(scenario::righe_linea()),
-                         scenario::joined_lines(scenario::righe_treno())},
+  const Case cases[] = {{"embedded", scenario::joined_lines(scenario::embedded_line_lines()),
+                         scenario::joined_lines(scenario::embedded_train_lines())},
                         {"largest", large.linea, large.treno}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -59,10 +59,10 @@ void controlla(const Tracciato& t, const std::vector<PlanPoint>& punti, const st
       const PlanPoint& atteso = punti[p];
       if (const auto* i = std::get_if<1>(&atteso)) {
         EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::intero) << caso << " point " << p;
-        EXPECT_EQ(t.valore(p, coord), coord == 0 ? i->first : i->second) << caso << " point " << p;
+        EXPECT_EQ(t.value(p, coord), coord == 0 ? i->first : i->second) << caso << " point " << p;
       } else if (const auto* r = std::get_if<2>(&atteso)) {
         EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::reale) << caso << " point " << p;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(t.valore(p, coord)),
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(t.value(p, coord)),
                   std::bit_cast<std::uint64_t>(coord == 0 ? r->first : r->second))
             << caso << " point " << p;
       } else {
@@ -87,7 +87,7 @@ TEST(PlanImage, PointsOfAnyRunsReadBackAndGiveTheFileBytes) {
   for (const auto& [caso, punti] : casi) {
     // Set point by point, skipping the empty ones.
     Tracciato t;
-    t.crea(static_cast<std::int32_t>(punti.size()) - 1);
+    t.create(static_cast<std::int32_t>(punti.size()) - 1);
     for (std::size_t p = 0; p < punti.size(); ++p) {
       if (const auto* i = std::get_if<1>(&punti[p])) t.set_integer_point(p, i->first, i->second);
       if (const auto* r = std::get_if<2>(&punti[p])) t.set_real_point(p, r->first, r->second);
@@ -100,7 +100,7 @@ TEST(PlanImage, PointsOfAnyRunsReadBackAndGiveTheFileBytes) {
 
 TEST(PlanImage, PointsAreSetInOrderAndNeverPastThePlan) {
   Tracciato t;
-  t.crea(4);  // points 0 to 4
+  t.create(4);  // points 0 to 4
   t.set_real_point(1, 1.5, 2.5);
   const std::string prima = byte_del(t);
   EXPECT_THROW(t.set_real_point(1, 9, 9), std::logic_error);      // already set
@@ -108,14 +108,14 @@ TEST(PlanImage, PointsAreSetInOrderAndNeverPastThePlan) {
   EXPECT_THROW(t.set_integer_point(5, 9, 9), std::logic_error);   // past the plan
   {
     Tracciato::Appender a(t);
-    EXPECT_THROW(a.reali(4, [] { return std::pair{9.0, 9.0}; }), std::logic_error);  // 3 points left
+    EXPECT_THROW(a.reals(4, [] { return std::pair{9.0, 9.0}; }), std::logic_error);  // 3 points left
   }
   EXPECT_EQ(byte_del(t), prima);
   t.set_integer_point(4, 3, 4);
   controlla(t, {{}, std::pair{1.5, 2.5}, {}, {}, std::pair<std::int16_t, std::int16_t>{3, 4}}, "after refusals");
 
   Tracciato vuoto;
-  EXPECT_FALSE(vuoto.esiste());
+  EXPECT_FALSE(vuoto.exists());
   EXPECT_TRUE(vuoto.image(0).empty());
   EXPECT_THROW(vuoto.set_real_point(0, 1, 1), std::logic_error);
 }
@@ -131,12 +131,12 @@ TEST(PlanImage, APlanMadeWhereAnotherWasReadsEmptyWhereNothingIsSet) {
     SCOPED_TRACE(std::to_string(pieno) + " points written first");
     Tracciato t;
     auto riempi = [&] {
-      t.crea(static_cast<std::int32_t>(pieno) - 1);
+      t.create(static_cast<std::int32_t>(pieno) - 1);
       Tracciato::Appender a(t);
-      a.reali(pieno, [] { return std::pair{-1.0, -2.0}; });
+      a.reals(pieno, [] { return std::pair{-1.0, -2.0}; });
     };
     auto piccolo = [&](Tracciato& u) {
-      u.crea(static_cast<std::int32_t>(atteso.size()) - 1);
+      u.create(static_cast<std::int32_t>(atteso.size()) - 1);
       u.set_integer_point(0, 1, 2);
       u.set_real_point(3, -0.5, 0.25);
     };
@@ -177,7 +177,7 @@ class Recorder final : public Tracciato::Observer {
 
 TEST(PlanObserver, IsReleasedBeforeTheImagesGo) {
   auto made = [](Tracciato& t, Recorder& r) {
-    t.crea(10);
+    t.create(10);
     t.set_integer_point(0, 0, 0);
     t.observe(&r);
   };
@@ -203,7 +203,7 @@ TEST(PlanObserver, IsReleasedBeforeTheImagesGo) {
     made(t, r);
     t = Tracciato();
     EXPECT_EQ(r.calls, (Calls{"made", "released, images there"}));
-    EXPECT_FALSE(t.esiste());
+    EXPECT_FALSE(t.exists());
   }
   {
     Recorder r, other;
@@ -220,7 +220,7 @@ TEST(PlanObserver, IsReleasedBeforeTheImagesGo) {
       Tracciato t;
       made(t, r);
       moved.emplace(std::move(t));
-      EXPECT_FALSE(t.esiste());
+      EXPECT_FALSE(t.exists());
     }
     EXPECT_EQ(r.calls, (Calls{"made"}));
     moved.reset();

@@ -71,7 +71,7 @@ void PrintTo(const Sheet& s, std::ostream* os) { *os << s.name; }
 
 const std::vector<Sheet>& sheets() {
   static const std::vector<Sheet> all = {
-      {"line", scenario::dati_linea, scenario::righe_linea, &FileNames::linea_txt, 2266, 75,
+      {"line", scenario::dati_linea, scenario::embedded_line_lines, &FileNames::linea_txt, 2266, 75,
        0x2e9f53b29d7ab0d7ull,
        {{1, "[generale]"},
         {3, "progressiva chilometrica uno,    0,    82800,    1"},
@@ -83,7 +83,7 @@ const std::vector<Sheet>& sheets() {
         {62, "indicatori_vmax,  3150,  140,  150,  160,  0,  ,  ,  ,  0"},
         {74, "[indicazioni]"},
         {75, "[fine]"}}},
-      {"train", scenario::dati_treno, scenario::righe_treno, &FileNames::treno_txt, 4650, 93,
+      {"train", scenario::dati_treno, scenario::embedded_train_lines, &FileNames::treno_txt, 4650, 93,
        0x34dbf05a8e286de4ull,
        {{5, "orologio,    13              56            15 "},
         {7, "aderenza,   0,    100"},
@@ -98,7 +98,7 @@ const std::vector<Sheet>& sheets() {
         {91, "segnale,   81600,   2, 2, 3,  1, 0,    2,  2,1,1, 245"},
         {92, "[codici]"},
         {93, "[fine]"}}},
-      {"notes", scenario::dati_note, scenario::righe_note, &FileNames::note, 579, 8, std::nullopt,
+      {"notes", scenario::dati_note, scenario::notes_sheet_lines, &FileNames::note, 579, 8, std::nullopt,
        {{1, "Treno impostato in rango B - la locomotiva \xE8 un E444 anche nella realt\xE0."},
         {3, "In linea c'e qualche segnale chiuso. Non ci sono rallentamenti."},
         {4,
@@ -106,10 +106,10 @@ const std::vector<Sheet>& sheets() {
          "codificato della ripetizione, per cui occhio al segnalamento! Rispettare la giusta "
          "velocit\xE0 sugli scambi."},
         {6, ""}}},
-      {"slowdowns", scenario::dati_rallentamenti, scenario::righe_rallentamenti,
+      {"slowdowns", scenario::dati_rallentamenti, scenario::slowdown_sheet_lines,
        &FileNames::rallentamenti, 55, 5, 0x4dfe03af82e7b19cull,
        {{1, ""}, {4, ""}, {5, "                         NESSUNA PRESCRIZIONE"}}},
-      {"card", scenario::dati_scheda, scenario::righe_scheda, &FileNames::scheda, 3149, 41,
+      {"card", scenario::dati_scheda, scenario::timetable_card_lines, &FileNames::scheda, 3149, 41,
        0xa2b90600a3c84425ull,
        {{1, ""},
         {2, " "},

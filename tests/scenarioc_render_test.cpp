@@ -154,7 +154,7 @@ Svg parse_svg(const fs::path& file) {
 }
 
 struct CompiledBytes {
-  std::array<scenario::voce_percorso, scenario::voce::numero> tabella;
+  std::array<scenario::voce_percorso, scenario::voce::count> tabella;
   std::vector<scenario::cella> celle;
 };
 
