@@ -49,7 +49,7 @@ class RowWatch {
 
   // The keyword field of the row in hand, and the row as a cell's writer.
   TextSpan row() const { return {text_, row_offset_, row_length_}; }
-  RowRef row_ref() const { return RowRef(text_, row_offset_); }
+  RowRef row_ref() const { return RowRef(text_, row_index_, row_offset_); }
   // The row's value field `index` (from 0), as the reader read it; the
   // keyword field when the row has no such value.
   TextSpan value(int index) const;

@@ -28,10 +28,6 @@ std::string station(const voce_percorso& v) { return "station " + printable(v.te
 // past midnight, not for a time written wrong.
 constexpr std::int32_t half_a_day = 12 * 3600;
 
-std::string range_of(const ValueInfo& v) {
-  return std::to_string(v.min) + " to " + std::to_string(v.max);
-}
-
 }  // namespace
 
 void check_range(Modello& m, const RecordInfo& rec, std::size_t index, std::int64_t v, TextSpan at) {
@@ -44,15 +40,15 @@ void check_range(Modello& m, const RecordInfo& rec, std::size_t index, std::int6
     const std::int64_t stored = info.min + (((v - info.min) % span) + span) % span;
     message += "is stored as " + std::to_string(stored);
     if ((stored < 0) != (v < 0) && stored != 0 && v != 0) message += ", its sign turned";
-    message += "; the range is " + range_of(info);
+    message += "; the range is " + range_text(info);
   } else if (info.outside == Outside::nothing) {
-    message += "lies outside " + range_of(info) + ": it is stored as written, and what it means "
+    message += "lies outside " + range_text(info) + ": it is stored as written, and what it means "
                "there is the simulator's";
   } else {
     return;  // refused by the reader already
   }
   Diagnostic& d = warn(m, "value-out-of-range", at, message);
-  d.notes.push_back({TextSpan{}, "write a " + std::string(info.name) + " from " + range_of(info)});
+  d.notes.push_back({TextSpan{}, "write a " + std::string(info.name) + " from " + range_text(info)});
 }
 
 void RepeatedRecords::seen(const RecordInfo& rec, TextSpan row) {

@@ -135,17 +135,17 @@ class Placements {
     for (std::size_t c = 0; c < o.cells.size() && c < u->model.celle.size(); ++c) {
       const CellOrigin& x = *o.cells.at(c);
       const auto i = static_cast<std::int64_t>(c);
-      if (mine(x.feature)) at_[x.feature.offset()].feature.push_back(i);
-      if (mine(x.mark)) at_[x.mark.offset()].marks.push_back(i);
-      if (mine(x.mountain)) at_[x.mountain.offset()].mountain.push_back(i);
-      if (mine(x.placed_for)) at_[x.placed_for.offset()].added.push_back(i);
-      if (mine(x.guards) && !(x.guards == x.placed_for)) at_[x.guards.offset()].added.push_back(i);
+      if (mine(x.feature)) at_[x.feature.index()].feature.push_back(i);
+      if (mine(x.mark)) at_[x.mark.index()].marks.push_back(i);
+      if (mine(x.mountain)) at_[x.mountain.index()].mountain.push_back(i);
+      if (mine(x.placed_for)) at_[x.placed_for.index()].added.push_back(i);
+      if (mine(x.guards) && !(x.guards == x.placed_for)) at_[x.guards.index()].added.push_back(i);
     }
     for (const ProfileRuns* p : {&o.gradient, &o.speed, &o.adhesion})
       for (const ProfileRuns::Run& run : p->runs())
-        if (mine(run.row) && !at_[run.row.offset()].step) at_[run.row.offset()].step = run.first;
+        if (mine(run.row) && !at_[run.row.index()].step) at_[run.row.index()].step = run.first;
     for (std::size_t e = 0; e < o.entries.size(); ++e)
-      if (mine(o.entries[e])) at_[o.entries[e].offset()].entry = static_cast<int>(e);
+      if (mine(o.entries[e])) at_[o.entries[e].index()].entry = static_cast<int>(e);
   }
 
   struct Traces {
@@ -153,8 +153,11 @@ class Placements {
     std::optional<std::int64_t> step;
     int entry = -1;
   };
-  const Traces* of(const Row& r) const {
-    const auto i = at_.find(r.keyword.offset);
+  // The traces of row r of `o`, a list read from the unit's own text, so
+  // that its rows are numbered as the origins number them.
+  const Traces* of(const Outline& o, const Row& r) const {
+    if (&r < o.rows.data() || &r >= o.rows.data() + o.rows.size()) return nullptr;
+    const auto i = at_.find(static_cast<std::size_t>(&r - o.rows.data()));
     return i == at_.end() ? nullptr : &i->second;
   }
   const Modello& model() const { return u_->model; }
@@ -181,7 +184,7 @@ std::optional<Landing> land(const Outline& o, const Row& r, const Placements& wh
     l.where = km(*p) + " to " + km(std::int64_t{*p} + *len);
     return l;
   }
-  const Placements::Traces* t = where.of(r);
+  const Placements::Traces* t = where.of(o, r);
   if (!t) return std::nullopt;
   const Modello& m = where.model();
   for (const std::int64_t c : t->feature)
@@ -396,7 +399,7 @@ json hover(const Document& d, const Unit* u, std::size_t offset) {
   }
 
   const Placements where(u, d.file->text);
-  const Placements::Traces* traces = where.of(*r);
+  const Placements::Traces* traces = where.of(o, *r);
   if (const std::optional<Landing> l = land(o, *r, where)) {
     md += "\nAt **" + position_line(l->position) + "** → " + l->where + "\n";
     if (info.id == RecordId::stazione && traces && traces->entry > 0) {

@@ -13,7 +13,7 @@ using nlohmann::json;
 std::string value_width(const scenario::ValueInfo& v) {
   using scenario::Outside;
   using scenario::Storage;
-  const std::string range = std::to_string(v.min) + " to " + std::to_string(v.max);
+  const std::string range = scenario::range_text(v);
   std::string kept;
   switch (v.storage) {
     case Storage::whole: kept = "32-bit signed"; break;

@@ -14,30 +14,38 @@
 
 namespace scenario {
 
-// A row of a description text in 32 bits: the byte offset of its keyword
-// plus one, the top bit set for the train description; 0 for none (written
-// by no row, or at an offset too large to keep).
+// A row of a description text: its index in the text's row list (one
+// entry for every record read, so two records read from one keyword field
+// are two rows) and the byte offset of its keyword, for the diagnostics
+// that point at it. Default: no row (written by none, or beyond what 31
+// bits hold).
 class RowRef {
  public:
   RowRef() = default;
-  RowRef(Text text, std::size_t offset) {
-    if (text == Text::none || offset >= treno_bit - 1) return;
-    bits_ = static_cast<std::uint32_t>(offset + 1) | (text == Text::treno ? treno_bit : 0u);
+  RowRef(Text text, std::size_t index, std::size_t offset) {
+    if (text == Text::none || index >= train_bit - 1 || offset >= no_offset) return;
+    index_ = static_cast<std::uint32_t>(index + 1) | (text == Text::treno ? train_bit : 0u);
+    offset_ = static_cast<std::uint32_t>(offset);
   }
-  bool known() const { return bits_ != 0; }
+  bool known() const { return index_ != 0; }
   Text text() const {
-    if (bits_ == 0) return Text::none;
-    return (bits_ & treno_bit) != 0 ? Text::treno : Text::linea;
+    if (index_ == 0) return Text::none;
+    return (index_ & train_bit) != 0 ? Text::treno : Text::linea;
   }
-  std::size_t offset() const {
-    return bits_ == 0 ? TextSpan::npos : static_cast<std::size_t>((bits_ & ~treno_bit) - 1);
+  // The row's place in its text's row list.
+  std::size_t index() const {
+    return index_ == 0 ? TextSpan::npos : static_cast<std::size_t>((index_ & ~train_bit) - 1);
   }
+  // Its keyword's byte offset.
+  std::size_t offset() const { return index_ == 0 ? TextSpan::npos : std::size_t{offset_}; }
   TextSpan span() const { return {text(), offset(), 0}; }
   bool operator==(const RowRef&) const = default;
 
  private:
-  static constexpr std::uint32_t treno_bit = 0x80000000u;
-  std::uint32_t bits_ = 0;
+  static constexpr std::uint32_t train_bit = 0x80000000u;
+  static constexpr std::uint32_t no_offset = 0xFFFFFFFFu;
+  std::uint32_t index_ = 0;
+  std::uint32_t offset_ = no_offset;
 };
 
 struct CellOrigin {

@@ -41,7 +41,7 @@ constexpr ValueInfo multiple(std::string_view name, std::string_view meaning, st
 constexpr ValueInfo lunghezza_percorso[] = {
     {"L", "length of the line in metres, 1 to 1000000; sizes the track cells",
      "route entry 84 dato2; lunghezza_totale = L + 7000, ultima_cella = nearest(lunghezza_totale / 50)",
-     S::whole, 1, 1000000, O::error, 1}};
+     S::whole, i32_min, 1000000, O::error, 1}};
 // The three progressives differ only in their route entry: 81 for three,
 // 82 for two, 83 for one.
 constexpr ValueInfo progressive[] = {
@@ -75,8 +75,11 @@ constexpr ValueInfo montagna[] = {
     whole("start", "where the span begins, in metres",
           "montagne_inizio; cells from nearest(inizio / 50)"),
     whole("end", "where it ends, in metres", "montagne_fine; cells up to nearest(fine / 50 - 1)"),
-    low("type", "stored for the simulator; above 10: tipo - 10 with a marker every fourth cell",
-        "codice_montagna of the span's cells (low 8 bits); tipo_cella 11 on the markers")};
+    // Not `low`: above 10 the type is first made tipo - 10, so a type one
+    // byte higher is not the same mountain.
+    {"type", "stored for the simulator; above 10: tipo - 10 with a marker every fourth cell",
+     "codice_montagna of the span's cells (low 8 bits); tipo_cella 11 on the markers", S::low_byte, 0, 255,
+     O::nothing}};
 constexpr ValueInfo indicatori_vmax[] = {
     whole("position", "where the board stands, in metres",
           "tipo_cella 6 in cell nearest(posizione / 50 + 1)"),
@@ -286,6 +289,14 @@ bool has(std::string_view field, std::string_view word, LetterCase c) {
 }  // namespace
 
 std::span<const RecordInfo> records() { return table; }
+
+std::string range_text(const ValueInfo& v) {
+  const bool no_min = v.min <= i32_min, no_max = v.max >= i32_max;
+  if (no_min && no_max) return "any";
+  if (no_min) return "up to " + std::to_string(v.max);
+  if (no_max) return "from " + std::to_string(v.min);
+  return std::to_string(v.min) + " to " + std::to_string(v.max);
+}
 
 std::span<const RecordInfo> records_in(Section s) {
   const std::span<const RecordInfo> all = table;

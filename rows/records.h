@@ -105,6 +105,10 @@ struct ValueInfo {
   constexpr bool is_signed() const { return storage == Storage::whole || storage == Storage::small; }
 };
 
+// The range that fits, in words: "0 to 255", "up to 1000000" (no lower
+// bound), "from 0", "any".
+std::string range_text(const ValueInfo& v);
+
 // How a row lands on the track cells.
 enum class Placement : std::uint8_t {
   none,          // values for the route table or the simulator only

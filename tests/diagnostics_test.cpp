@@ -9,6 +9,7 @@
 
 #include "compiler/compile.h"
 #include "model/errors.h"
+#include "rows/row_list.h"
 #include "text/field_reader.h"
 #include "text/scenario_texts.h"
 #include "text/text_writer.h"
@@ -24,6 +25,15 @@ using testing_support::train_with;
 // A place as an author reads it: which text, which line.
 using testing_support::Compiled;
 using testing_support::Seen;
+
+// The row whose keyword stands at `offset` of `text`, as the origins name it.
+RowRef row_at(const std::string& text, Text which, std::size_t offset) {
+  const RowList rows = read_rows(text, which, false);
+  for (std::size_t i = 0; i < rows.rows.size(); ++i)
+    if (rows.rows[i].keyword.offset == offset) return RowRef(which, i, offset);
+  ADD_FAILURE() << "no row at offset " << offset;
+  return {};
+}
 
 Compiled compile(const std::string& linea, const std::string& treno, std::int32_t j = 1) {
   return testing_support::compile_in_memory(linea, treno, testing_support::Place::line, j != 0);
@@ -242,10 +252,10 @@ TEST(Diagnostics, NotesNameTheRowThatHoldsAContestedCell) {
 
   // The origins behind the cells: the station row wrote cell 13's feature
   // and its approach marks, the speed rows the speed bytes.
-  const std::size_t stazione = treno.find("stazione");
-  EXPECT_EQ(c.m.origins.cell(13)->feature, RowRef(Text::treno, stazione));
-  EXPECT_EQ(c.m.origins.cell(12)->mark, RowRef(Text::treno, stazione));
-  EXPECT_EQ(c.m.origins.entries[1], RowRef(Text::treno, stazione));
+  const RowRef stazione = row_at(treno, Text::treno, treno.find("stazione"));
+  EXPECT_EQ(c.m.origins.cell(13)->feature, stazione);
+  EXPECT_EQ(c.m.origins.cell(12)->mark, stazione);
+  EXPECT_EQ(c.m.origins.entries[1], stazione);
   EXPECT_FALSE(c.m.origins.cell(20)->feature.known());
 }
 
@@ -256,17 +266,33 @@ TEST(Diagnostics, ProfileBytesKnowTheirRows) {
   const std::string treno = train_with("velocita, 0, 100\r\nvelocita, 3000, 150\r\n");
   const Compiled c = compile(linea, treno);
   ASSERT_EQ(c.seen, std::vector<Seen>{});
-  const RowRef first(Text::linea, linea.find("pendenza, 1000")),
-      second(Text::linea, linea.find("pendenza, 7100"));
+  const RowRef first = row_at(linea, Text::linea, linea.find("pendenza, 1000")),
+               second = row_at(linea, Text::linea, linea.find("pendenza, 7100"));
   EXPECT_FALSE(c.m.origins.gradient.at(19).known());
   EXPECT_EQ(c.m.origins.gradient.at(20), first);
   EXPECT_EQ(c.m.origins.gradient.at(141), first);
   EXPECT_EQ(c.m.origins.gradient.at(142), second);
   EXPECT_EQ(c.m.origins.gradient.at(737), second);  // the last cell written, N - 3
-  const RowRef speed_row(Text::treno, treno.find("velocita, 3000"));
-  EXPECT_EQ(c.m.origins.speed.at(59), RowRef(Text::treno, treno.find("velocita, 0")));
+  const RowRef speed_row = row_at(treno, Text::treno, treno.find("velocita, 3000"));
+  EXPECT_EQ(c.m.origins.speed.at(59), row_at(treno, Text::treno, treno.find("velocita, 0")));
   EXPECT_EQ(c.m.origins.speed.at(60), speed_row);
   EXPECT_FALSE(c.m.origins.adhesion.at(60).known());
+}
+
+TEST(Diagnostics, TwoRecordsReadFromOneFieldAreTwoRows) {
+  // "velocita segnale" passes both tests: a speed step, then a signal, each
+  // reading its own values. Their origins share the keyword's place but not
+  // the row: the speed bytes and the signal's cell name different rows.
+  const std::string treno = train_with("velocita segnale, 0, 100, 600" + segnale);
+  const Compiled c = compile(line_text, treno);
+  const RowList rows = read_rows(treno, Text::treno, false);
+  const std::size_t at = treno.find("velocita segnale");
+  std::vector<std::size_t> here;
+  for (std::size_t i = 0; i < rows.rows.size(); ++i)
+    if (rows.rows[i].keyword.offset == at) here.push_back(i);
+  ASSERT_EQ(here.size(), 2u);
+  EXPECT_EQ(c.m.origins.speed.at(0), RowRef(Text::treno, here[0], at));
+  EXPECT_EQ(c.m.origins.cell(13)->feature, RowRef(Text::treno, here[1], at));
 }
 
 TEST(Diagnostics, EveryErrorNumberHasItsRow) {

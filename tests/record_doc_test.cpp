@@ -21,17 +21,14 @@ std::string words_of(const KeywordTest& t) {
 }
 
 std::string range_of(const ValueInfo& v) {
-  const bool full = v.min == std::numeric_limits<std::int32_t>::min() &&
-                    v.max == std::numeric_limits<std::int32_t>::max();
   switch (v.storage) {
-    case Storage::whole: return full ? "" : std::to_string(v.min) + " to " + std::to_string(v.max);
+    case Storage::whole: return range_text(v) == "any" ? "" : range_text(v);
     case Storage::small: return "16-bit";
     case Storage::byte: return "0 to 255";
     case Storage::low_byte:
-      return v.min == 0 && v.max == 255 ? "low 8 bits"
-                                        : std::to_string(v.min) + " to " + std::to_string(v.max);
+      return v.min == 0 && v.max == 255 ? "low 8 bits" : range_text(v);
     case Storage::fifth:
-      return std::to_string(v.min) + " to " + std::to_string(v.max) + ", in steps of 5";
+      return range_text(v) + ", in steps of 5";
     case Storage::text: return "text";
   }
   return "";

@@ -26,21 +26,15 @@ std::string width(const ValueInfo& v) {
   return "";
 }
 
-bool any_32(const ValueInfo& v) {
-  return v.min == std::numeric_limits<std::int32_t>::min() &&
-         v.max == std::numeric_limits<std::int32_t>::max();
-}
-
 std::string range(const ValueInfo& v) {
   if (v.storage == Storage::text) return "up to " + std::to_string(v.max) + " bytes";
   if (v.multiple_of != 0) return "a multiple of " + std::to_string(v.multiple_of);
-  if (any_32(v)) return "any";
-  return std::to_string(v.min) + " to " + std::to_string(v.max);
+  return range_text(v);
 }
 
 std::string outside(const ValueInfo& v) {
   switch (v.outside) {
-    case Outside::nothing: return any_32(v) ? "" : "stored as read; warning `value-out-of-range`";
+    case Outside::nothing: return range_text(v) == "any" ? "" : "stored as read; warning `value-out-of-range`";
     case Outside::failure: return "error 25";
     case Outside::wraps: return "its low 8 bits are kept; warning `value-out-of-range`";
     case Outside::error: return "error " + std::to_string(v.error);
