@@ -13,7 +13,7 @@ namespace scenario {
 
 // Train number then scenario name, lower-cased in the Windows-1252 code page,
 // then padding; only the first 25 bytes count.
-std::string testo_codice(const Modello& m);
+std::string code_text(const Modello& m);
 std::int32_t codice_gara_st(Modello& m);  // sum of i x code(i), i = 1..25
 std::int16_t codice_gara_og(Modello& m);  // sum of code(i), i = 1..25
 

@@ -52,15 +52,15 @@ Diagnostic& record_error(Modello& m, ScenarioError e, TextSpan at) {
   return m.diagnostics.back();
 }
 
-Diagnostic& record_error(Modello& m, ScenarioError e, TextSpan at, std::int32_t posizione) {
+Diagnostic& record_error(Modello& m, ScenarioError e, TextSpan at, std::int32_t position) {
   Diagnostic& d = record_error(m, e, at);
-  m.posizione_errore = posizione;
-  d.message += " (position " + std::to_string(posizione) + " m)";
+  m.posizione_errore = position;
+  d.message += " (position " + std::to_string(position) + " m)";
   return d;
 }
 
-Diagnostic& record_refusal(Modello& m, const Refusal& r, TextSpan at, std::int32_t posizione) {
-  Diagnostic& d = record_error(m, r.error, at, posizione);
+Diagnostic& record_refusal(Modello& m, const Refusal& r, TextSpan at, std::int32_t position) {
+  Diagnostic& d = record_error(m, r.error, at, position);
   note_cell(m, d, r.cell);
   return d;
 }
@@ -119,14 +119,14 @@ std::string kind_name(std::uint8_t t) {
 
 std::string what_holds(const Modello& m, std::size_t c) {
   const cella& k = m.celle.at(c);
-  auto entry_text = [&](std::int16_t indice) -> std::string {
-    if (indice < 1 || indice >= voce::count) return "";
-    return printable(m.tabella_percorso[static_cast<std::size_t>(indice)].testo);
+  auto entry_text = [&](std::int16_t index) -> std::string {
+    if (index < 1 || index >= voce::count) return "";
+    return printable(m.tabella_percorso[static_cast<std::size_t>(index)].testo);
   };
   switch (k.tipo_cella) {
     case tipo::fermata: {
-      const std::string nome = entry_text(k.valore_a);
-      return nome.empty() ? kind_name(k.tipo_cella) : "the stop cell of station " + nome;
+      const std::string name = entry_text(k.valore_a);
+      return name.empty() ? kind_name(k.tipo_cella) : "the stop cell of station " + name;
     }
     case tipo::abbattimento_con_valore:
       return "an abbattimento point of value " + std::to_string(k.valore_a);
@@ -150,39 +150,39 @@ void note_cell(const Modello& m, Diagnostic& d, std::int64_t c, std::string_view
   d.notes.push_back({at, std::move(what)});
 }
 
-void note_feature(Modello& m, std::int64_t c, RowRef riga) {
+void note_feature(Modello& m, std::int64_t c, RowRef row) {
   CellOrigin* o = m.origins.cell(c);
   // A row that writes a cell twice (a slowdown of length 0) replaces nothing.
-  if (!o || (riga.known() && o->feature == riga)) return;
+  if (!o || (row.known() && o->feature == row)) return;
   const std::uint8_t before = m.celle[static_cast<std::size_t>(c)].tipo_cella;
   o->replaced = before == tipo::vuota ? RowRef{} : o->feature;
   o->replaced_kind = before;
-  o->feature = riga;
+  o->feature = row;
 }
 
-void note_marks(Modello& m, RowRef riga, std::span<const std::int64_t> cells) {
+void note_marks(Modello& m, RowRef row, std::span<const std::int64_t> cells) {
   Diagnostic* d = nullptr;
   for (const std::int64_t c : cells) {
     CellOrigin* o = m.origins.cell(c);
     if (!o) continue;
     const std::uint8_t before = m.celle[static_cast<std::size_t>(c)].preavviso;
-    if (before != 0 && o->mark.known() && !(o->mark == riga)) {
+    if (before != 0 && o->mark.known() && !(o->mark == row)) {
       if (!d)
-        d = &warn(m, "marks-overwritten", riga.span(),
+        d = &warn(m, "marks-overwritten", row.span(),
                   "these approach marks are written over the marks of another row: each "
                   "cell keeps only the later mark");
       d->notes.push_back({o->mark.span(), cell_name(c) + " held approach mark " +
                                               std::to_string(before) + ", written here"});
     }
-    o->mark = riga;
+    o->mark = row;
   }
 }
 
 void finish_diagnostics(Modello& m) {
   if (Diagnostic* d = recorded_error(m)) {
     const std::int32_t n = m.numero_errore;
-    if (const ErrorEntry* voce = find_error(n); voce && !voce->remedy.empty())
-      d->notes.push_back({TextSpan{}, std::string(voce->remedy)});
+    if (const ErrorEntry* entry = find_error(n); entry && !entry->remedy.empty())
+      d->notes.push_back({TextSpan{}, std::string(entry->remedy)});
   }
   drop_diagnostics(m, [](const Diagnostic& d) { return d.code == replaced_code; });
 }

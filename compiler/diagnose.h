@@ -15,11 +15,11 @@
 namespace scenario {
 
 // Records error `e`, found at `at`, as the model's error state (with
-// `posizione` where the number has a position) and as its diagnostic. A
+// `position` where the number has a position) and as its diagnostic. A
 // later error replaces an earlier one, as the error state has always done;
 // the new diagnostic names the replaced one in a note.
 Diagnostic& record_error(Modello& m, ScenarioError e, TextSpan at);
-Diagnostic& record_error(Modello& m, ScenarioError e, TextSpan at, std::int32_t posizione);
+Diagnostic& record_error(Modello& m, ScenarioError e, TextSpan at, std::int32_t position);
 
 // What a recording step says when it refuses a feature: the error and the
 // track cell that was already taken. The steps return
@@ -30,9 +30,9 @@ struct Refusal {
   std::int64_t cell;
 };
 
-// Records a refusal of the row at `at`, whose position is `posizione`: the
+// Records a refusal of the row at `at`, whose position is `position`: the
 // error, and a note on what holds the cell and which row wrote it.
-Diagnostic& record_refusal(Modello& m, const Refusal& r, TextSpan at, std::int32_t posizione);
+Diagnostic& record_refusal(Modello& m, const Refusal& r, TextSpan at, std::int32_t position);
 
 // The recorded error's diagnostic; nullptr when none is recorded.
 Diagnostic* recorded_error(Modello& m);
@@ -66,14 +66,14 @@ void note_cell(const Modello& m, Diagnostic& d, std::int64_t c,
 // \xNN, so a stray control byte cannot garble a terminal.
 std::string printable(std::string_view s);
 
-// Row `riga` is about to write the feature of cell c: notes it as the
+// Row `row` is about to write the feature of cell c: notes it as the
 // cell's writer, and what the cell held as what it replaces.
-void note_feature(Modello& m, std::int64_t c, RowRef riga);
+void note_feature(Modello& m, std::int64_t c, RowRef row);
 
-// Row `riga` is about to write the approach mark of each cell of `cells`
+// Row `row` is about to write the approach mark of each cell of `cells`
 // (preavviso): notes it as their writer, and warns once when it writes over
 // marks another row put there.
-void note_marks(Modello& m, RowRef riga, std::span<const std::int64_t> cells);
+void note_marks(Modello& m, RowRef row, std::span<const std::int64_t> cells);
 
 // Removes the diagnostics `drop` selects, keeping the recorded error's index
 // (m.error_diagnostic) on the same diagnostic; never erase from

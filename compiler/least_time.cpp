@@ -26,8 +26,8 @@ std::int64_t time_after(std::int64_t time, std::int64_t before) {
   return time;
 }
 
-LeastTime::LeastTime(const std::vector<cella>& celle, std::vector<SlowdownSpan> slowdowns) {
-  const std::size_t n = celle.size();
+LeastTime::LeastTime(const std::vector<cella>& cells, std::vector<SlowdownSpan> slowdowns) {
+  const std::size_t n = cells.size();
   time_.assign(n, 0.0);
   stopped_.assign(n, 0);
   std::vector<std::pair<std::int64_t, int>> events;  // position, slowdown (+1 start, -1 end)
@@ -44,7 +44,7 @@ LeastTime::LeastTime(const std::vector<cella>& celle, std::vector<SlowdownSpan> 
     std::int64_t at = end - 50;
     double t = time_[c - 1];
     std::int64_t stopped = stopped_[c - 1];
-    const std::int32_t limit = celle[c].vel_limite * 5;
+    const std::int32_t limit = cells[c].vel_limite * 5;
     for (;;) {
       while (e < events.size() && events[e].first <= at) take(events[e++], slowdowns, active);
       const std::int64_t next = e < events.size() ? std::min(end, events[e].first) : end;

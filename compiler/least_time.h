@@ -27,7 +27,7 @@ struct SlowdownSpan {
 class LeastTime {
  public:
   // In time linear in the cells and the slowdowns.
-  LeastTime(const std::vector<cella>& celle, std::vector<SlowdownSpan> slowdowns);
+  LeastTime(const std::vector<cella>& cells, std::vector<SlowdownSpan> slowdowns);
 
   // Seconds from position a to b (a <= b), both taken into the cells; none
   // when the speed limit is 0 somewhere between them (no time would do).

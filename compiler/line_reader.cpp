@@ -55,7 +55,7 @@ struct LineReading {
   // ends the body with error 15; the finishing and the train description
   // still follow.
   bool beyond_track(std::int32_t p, std::int64_t lowest_cell) {
-    if (!oltre_le_celle(m, p, watch.row_ref().offset()) && lowest_cell >= 0) return false;
+    if (!beyond_the_cells(m, p, watch.row_ref().offset()) && lowest_cell >= 0) return false;
     Diagnostic& d = record_error(m, ScenarioError::beyond_the_track, watch.value(0), p);
     d.notes.push_back({TextSpan{}, "the line description's records after this one were not read"});
     return true;
@@ -137,7 +137,7 @@ RowOutcome read_gradient(LineReading& l, const RecordInfo& rec) {
 RowOutcome read_curve(LineReading& l, const RecordInfo&) {
   const std::int32_t s = l.number(0), n = l.number(1);
   if (l.beyond_track(s, 0)) return RowOutcome::end;
-  const double k = curvatura(l.keyword());
+  const double k = curvature(l.keyword());
   if (k != 0.0) l.watch.curve(l.st, l.keyword(), k, s, n);
   if (k == 0.0 || !lay_curve(l.m, l.st, s, n, k, l.watch.row().offset))
     return l.abandon(ScenarioError::curve_without_class, l.watch.row());
@@ -145,19 +145,19 @@ RowOutcome read_curve(LineReading& l, const RecordInfo&) {
 }
 
 RowOutcome read_mountain(LineReading& l, const RecordInfo& rec) {
-  const std::int32_t inizio = l.number(0), fine = l.number(1), tipo = l.number(2);
-  if (l.beyond_track(inizio, 0)) return RowOutcome::end;
+  const std::int32_t start = l.number(0), end = l.number(1), type = l.number(2);
+  if (l.beyond_track(start, 0)) return RowOutcome::end;
   // The type as stored: above 10 it is tipo - 10 with markers.
-  check_range(l.m, rec, 2, tipo > 10 ? std::int64_t{tipo} - 10 : tipo, l.watch.value(2));
-  l.watch.mountain(inizio, fine);
-  memo_montagna(l.m, inizio, fine, tipo, l.watch.row_ref());
+  check_range(l.m, rec, 2, type > 10 ? std::int64_t{type} - 10 : type, l.watch.value(2));
+  l.watch.mountain(start, end);
+  memo_montagna(l.m, start, end, type, l.watch.row_ref());
   return RowOutcome::next;
 }
 
 RowOutcome read_speed_board(LineReading& l, const RecordInfo&) {
   std::int32_t v[9];
   for (std::size_t i = 0; i < 9; ++i) v[i] = l.number(i);
-  if (l.beyond_track(v[0], cella_di(v[0]))) return RowOutcome::end;
+  if (l.beyond_track(v[0], point_cell(v[0]))) return RowOutcome::end;
   l.watch.placed(v[0]);
   if (const auto refusal = memo_indicatori_v_max(l.m, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
                                                  v[7], v[8], l.watch.row_ref()))
@@ -168,7 +168,7 @@ RowOutcome read_speed_board(LineReading& l, const RecordInfo&) {
 RowOutcome read_text_board(LineReading& l, const RecordInfo&) {
   const std::int32_t p = l.number(0);
   const std::string_view board_text = l.rows.text_value(l.row, 1);
-  if (l.beyond_track(p, cella_di(p))) return RowOutcome::end;
+  if (l.beyond_track(p, point_cell(p))) return RowOutcome::end;
   l.watch.placed(p);
   if (const auto refusal = memo_cartello(l.m, l.st, p, board_text, l.watch.row_ref()))
     return l.refuse(*refusal, p);
@@ -214,7 +214,7 @@ bool read_line_rows(Modello& m, const RowList& rows, RowWatch& watch,
         {TextSpan{}, "the text's last field is never read, not even [generale]"});
     return false;
   }
-  watch.found_generale();
+  watch.found_general_header();
 
   const auto act = [&](std::size_t row) { return read_record(l, row); };
   // General section: it ends at a bracketed field, read as a keyword first.
@@ -247,7 +247,7 @@ bool read_line_rows(Modello& m, const RowList& rows, RowWatch& watch,
   done_with_text();
   complete_gradients(m, l.st, l.last_gradient);
   if (plan) complete_plan(m, l.st);
-  board_pointer = l.st.puntatore_cartelli;
+  board_pointer = l.st.board_pointer;
   return true;
 }
 

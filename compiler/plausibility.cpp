@@ -29,10 +29,10 @@ std::string duration(std::int64_t s) {
 // table), so that slowdowns of any length cost no more than the cells.
 class HighestLimit {
  public:
-  explicit HighestLimit(const std::vector<cella>& celle) {
-    const std::size_t n = celle.size();
+  explicit HighestLimit(const std::vector<cella>& cells) {
+    const std::size_t n = cells.size();
     levels_.emplace_back(n);
-    for (std::size_t i = 0; i < n; ++i) levels_[0][i] = celle[i].vel_limite;
+    for (std::size_t i = 0; i < n; ++i) levels_[0][i] = cells[i].vel_limite;
     for (std::size_t w = 1; 2 * w <= n; w *= 2) {
       const std::vector<std::uint8_t>& below = levels_.back();
       std::vector<std::uint8_t> level(n - 2 * w + 1);
@@ -91,14 +91,14 @@ void check_lengths(Context& c) {
     if (id == RecordId::rallentamento) {
       const std::int32_t x = c.rows.number(r, 0), l = c.rows.number(r, 2);
       if (l > 0) continue;
-      const CelleRallentamento cells = celle_rallentamento(x, l);
+      const SlowdownCells cells = slowdown_cells(x, l);
       std::string what =
           l == 0 ? "the slowdown at " + metres(x) + " has a length of 0: its start and end fall in one "
                    "track cell, which keeps the start, so no end is stored and the protection "
                    "points placed from its start run on to the end of the track"
                  : "the slowdown at " + metres(x) + " has a length of " + metres(l) +
-                       ": its end is stored in " + cell_name(cells.fine) + ", before its start in " +
-                       cell_name(cells.inizio);
+                       ": its end is stored in " + cell_name(cells.end) + ", before its start in " +
+                       cell_name(cells.start);
       Diagnostic& d = c.warn_at("non-positive-length", c.rows.value(r, 2), std::move(what));
       d.notes.push_back({TextSpan{}, "give the slowdown's length in metres, above 0"});
       if (l < 0) d.fixes.push_back(replace("write the length " + std::to_string(-std::int64_t{l}),
@@ -230,9 +230,9 @@ void check_speeds(Context& c) {
       }
       if (v <= 0) continue;
       // The highest limit over its cells: a slowdown not below it slows nothing.
-      const CelleRallentamento cells = celle_rallentamento(x, std::max(l, 0));
+      const SlowdownCells cells = slowdown_cells(x, std::max(l, 0));
       if (!limits) limits.emplace(c.m.celle);
-      const std::int32_t highest = limits->over(cells.inizio, cells.fine);
+      const std::int32_t highest = limits->over(cells.start, cells.end);
       if (highest == 0 || v < highest) continue;
       std::string cause;
       if (l > 0 && l < highest && l % 5 == 0)
@@ -333,9 +333,9 @@ void check_sections(Context& c) {
   const auto given = [&](RecordId id) { return c.rows.given[static_cast<std::size_t>(id)]; };
   if ((!given(RecordId::numero_vetture) && !given(RecordId::percentuale_massa_frenata) && !given(RecordId::sabbia) &&
        !given(RecordId::orologio)) ||
-      c.rows.treno_generale == TextSpan::npos)
+      c.rows.train_general_field == TextSpan::npos)
     return;
-  const TextSpan at{Text::treno, c.rows.treno_generale, general_header.size()};
+  const TextSpan at{Text::treno, c.rows.train_general_field, general_header.size()};
   const auto missing = [&](RecordId id, std::string what) {
     if (given(id)) return;
     Diagnostic& d = c.warn_at("missing-section", at, "the train has no '" +

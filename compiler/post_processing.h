@@ -11,11 +11,11 @@
 
 namespace scenario {
 
-inline constexpr std::int16_t valore_protezione = 180;
-inline constexpr std::int16_t rallentamento_lento = 110;  // slowdowns below this get inner points
+inline constexpr std::int16_t protection_value = 180;
+inline constexpr std::int16_t slow_slowdown_limit = 110;  // slowdowns below this get inner points
 
 // The smaller of x and y (x when equal).
-inline std::int32_t minimo(std::int32_t x, std::int32_t y) { return x > y ? y : x; }
+inline std::int32_t smaller(std::int32_t x, std::int32_t y) { return x > y ? y : x; }
 
 void post_process(Modello& m);
 

@@ -28,14 +28,14 @@ struct TextRows {
   std::shared_ptr<const RowList> linea, treno;
 };
 
-void memorizza_dati(Modello& m, const DescriptionTexts& testi, TextRows& rows);
-void memorizza_dati(Modello& m, const DescriptionTexts& testi);
+void memorizza_dati(Modello& m, const DescriptionTexts& texts, TextRows& rows);
+void memorizza_dati(Modello& m, const DescriptionTexts& texts);
 
 // The two halves, for memorizza_dati. read_line returns false when the
 // reading ended there (the train description is then neither read nor
-// deleted); `puntatore_cartelli` is the route entry the next text board
+// deleted); `board_pointer` is the route entry the next text board
 // would take, the stations' upper limit. `rows` as for memorizza_dati.
-bool read_line(Modello& m, DescriptionText& testo, std::int32_t& puntatore_cartelli,
+bool read_line(Modello& m, DescriptionText& text, std::int32_t& board_pointer,
                std::shared_ptr<const RowList>& rows);
 // read_line on the text's bytes. `done_with_text` runs where read_line
 // discards the description: when the reading is abandoned, before its error
@@ -43,7 +43,7 @@ bool read_line(Modello& m, DescriptionText& testo, std::int32_t& puntatore_carte
 // the reading there, as a failed deletion does.
 bool read_line_text(Modello& m, std::string_view text, std::int32_t& board_pointer,
                     const std::function<void()>& done_with_text);
-void read_train(Modello& m, DescriptionText& testo, std::int32_t puntatore_cartelli,
+void read_train(Modello& m, DescriptionText& text, std::int32_t board_pointer,
                 std::shared_ptr<const RowList>& rows);
 
 // The rows of the text just read: `given` when read from these bytes, else
@@ -51,18 +51,18 @@ void read_train(Modello& m, DescriptionText& testo, std::int32_t puntatore_carte
 std::shared_ptr<const RowList> rows_of(std::string bytes, Text which, bool curves,
                                        std::shared_ptr<const RowList> given);
 
-// A row's position p is too near the end when (p + margine) / 50, taken
-// exactly, lies beyond the last cell: margine is 100 for every positional
+// A row's position p is too near the end when (p + margin) / 50, taken
+// exactly, lies beyond the last cell: margin is 100 for every positional
 // row, 800 for a station. The sum itself is 32-bit: a position so near the
 // top of the range that it overflows is a reading failure of the row at
 // `record`, not error 15.
-inline bool oltre_le_celle(const Modello& m, std::int32_t p, std::size_t record,
-                           std::int32_t margine = 100) {
-  const std::int64_t fine = std::int64_t{p} + margine;
-  if (fine > std::numeric_limits<std::int32_t>::max())
-    throw ReadFailure(record, "position " + std::to_string(p) + " + " + std::to_string(margine) +
+inline bool beyond_the_cells(const Modello& m, std::int32_t p, std::size_t record,
+                           std::int32_t margin = 100) {
+  const std::int64_t end = std::int64_t{p} + margin;
+  if (end > std::numeric_limits<std::int32_t>::max())
+    throw ReadFailure(record, "position " + std::to_string(p) + " + " + std::to_string(margin) +
                                  " does not fit 32 bits");
-  return fine > std::int64_t{m.ultima_cella} * 50;
+  return end > std::int64_t{m.ultima_cella} * 50;
 }
 
 }  // namespace scenario

@@ -13,7 +13,7 @@ inline double nearest(double x) { return std::nearbyint(x); }  // default mode: 
 
 // nearest(x) as an index: the callers divide 32-bit positions by 50, so the
 // result always fits.
-inline std::int64_t indice_vicino(double x) { return static_cast<std::int64_t>(nearest(x)); }
+inline std::int64_t nearest_index(double x) { return static_cast<std::int64_t>(nearest(x)); }
 
 // nearest(x) when it fits T, nothing otherwise (never undefined behaviour).
 template <typename T>

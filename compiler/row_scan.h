@@ -40,7 +40,7 @@ struct RowScan {
   std::vector<ScannedRow> rows;  // the line description's, then the train's, each in text order
   std::vector<ScannedValue> values;
   std::string_view linea, treno;
-  std::size_t treno_generale = TextSpan::npos;  // the train's [generale] field, if read
+  std::size_t train_general_field = TextSpan::npos;  // the train's [generale] field, if read
   // Records read at least once. `rows` holds every row of the records that
   // land on the track and the clock; the others' rows only when one of
   // their number fields is empty.

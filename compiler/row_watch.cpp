@@ -189,7 +189,7 @@ Fix RowWatch::from_utf8(std::size_t from) const {
   return f;
 }
 
-void RowWatch::rows_before_generale() {
+void RowWatch::rows_before_general_header() {
   std::size_t line = TextSpan::npos;
   bool line_commented = false;
   for (const Field& f : rows_.preamble) {
@@ -207,32 +207,32 @@ void RowWatch::rows_before_generale() {
     const RecordInfo* k = text_ == Text::linea ? passing(Section::general, field) : nullptr;
     if (!k) k = passing(text_ == Text::linea ? Section::body : Section::train, field);
     if (!k || contains(field, "[")) continue;
-    before_generale_.push_back({text_, f.offset, field.size()});
+    before_general_header_.push_back({text_, f.offset, field.size()});
   }
 }
 
-void RowWatch::found_generale() {
-  rows_before_generale();
-  for (const TextSpan& at : before_generale_) {
+void RowWatch::found_general_header() {
+  rows_before_general_header();
+  for (const TextSpan& at : before_general_header_) {
     Diagnostic& d = warn(m_, "not-read", at,
                          quoted(source_.substr(at.offset, at.length)) +
                              " stands before the [generale] field: everything before it is "
                              "skipped unread");
     d.notes.push_back({TextSpan{}, "move the record after [generale]"});
   }
-  before_generale_.clear();
+  before_general_header_.clear();
 }
 
-void RowWatch::no_generale() {
-  rows_before_generale();
+void RowWatch::no_general_header() {
+  rows_before_general_header();
   if (utf16_ || std::all_of(source_.begin(), source_.end(),
                             [](char c) { return is_blank(c) || is_line_end(c); }))
     return;  // said already
   Diagnostic& d = warn(m_, "no-generale", {text_, 0, 0},
                        "the train description has no [generale] field: none of its rows is read "
                        "and the compiled files hold an empty train");
-  if (!before_generale_.empty())
-    d.notes.push_back({before_generale_.front(), "this row, for one, is not read"});
+  if (!before_general_header_.empty())
+    d.notes.push_back({before_general_header_.front(), "this row, for one, is not read"});
   d.notes.push_back({TextSpan{}, "begin the text with the line [generale]"});
 }
 
@@ -328,9 +328,9 @@ void RowWatch::row_done() {
   while (from < to && is_blank(source_[from])) ++from;
   if (from == to || source_[from] == '-') return;
   if (first_->id == RecordId::stazione && records_ == 1) {
-    const std::string_view nome = source_.substr(last_value, after - 1 - last_value);
+    const std::string_view name = source_.substr(last_value, after - 1 - last_value);
     Diagnostic& d = warn(m_, "station-name-cut", {text_, last_value, after - 1 - last_value},
-                         "the station name ends at the comma: " + quoted(nome) +
+                         "the station name ends at the comma: " + quoted(name) +
                              " is kept, and " + quoted(source_.substr(from, to - from)) +
                              " is read as keywords");
     const std::string_view whole = source_.substr(last_value, to - last_value);
@@ -421,7 +421,7 @@ void RowWatch::unrecognised() {
       if (matches(scenario::record(RecordId::curva), f)) {
         // Without the plan a curve is no record; one without its class
         // would stop a compilation with the plan.
-        if (curvatura(f) == 0.0) {
+        if (curvature(f) == 0.0) {
           Diagnostic& d = warn(m_, "curve-keyword", row(),
                                quoted(f) + " has no class digit 1 to 6: compiled with the line "
                                            "plan, it is error 103");
@@ -525,8 +525,8 @@ TextSpan RowWatch::value(int index) const {
 }
 
 void RowWatch::gradient(const LineState& st, std::int32_t p) {
-  const std::int64_t i = indice_vicino(p / 50.0);
-  const std::int64_t cursor = st.cursore_pendenza;
+  const std::int64_t i = nearest_index(p / 50.0);
+  const std::int64_t cursor = st.gradient_cursor;
   if (cursor > 0 && i <= cursor) {
     const std::int64_t from = (i > 0 ? cursor + 1 : cursor) * 50;
     Diagnostic& d = warn(m_, "out-of-order", value(0),
@@ -567,7 +567,7 @@ void RowWatch::curve(const LineState& st, std::string_view keyword, double k, st
   }
 
   // Order: points up to the plan cursor are laid already.
-  const std::int64_t c = st.cursore_piano;
+  const std::int64_t c = st.plan_cursor;
   if (last_curve_row_.known() && n >= 0 && c > std::int64_t{s} + 1) {
     const std::int64_t end = std::int64_t{s} + n;
     Diagnostic& d = warn(m_, "out-of-order", value(0),
@@ -583,26 +583,26 @@ void RowWatch::curve(const LineState& st, std::string_view keyword, double k, st
   placed(s, std::int64_t{s} + std::max<std::int32_t>(n, 0));
 }
 
-void RowWatch::mountain(std::int32_t inizio, std::int32_t fine) {
-  const std::int64_t first = indice_vicino(inizio / 50.0);
-  const std::int64_t last = indice_vicino(fine / 50.0 - 1);
-  if (fine < inizio) {
+void RowWatch::mountain(std::int32_t start, std::int32_t end) {
+  const std::int64_t first = nearest_index(start / 50.0);
+  const std::int64_t last = nearest_index(end / 50.0 - 1);
+  if (end < start) {
     warn(m_, "empty-mountain", value(1),
-         "the mountain ends (" + metres(fine) + ") before it starts (" + metres(inizio) +
+         "the mountain ends (" + metres(end) + ") before it starts (" + metres(start) +
              "): it covers no track cell and vanishes");
   } else if (first > last) {
     warn(m_, "empty-mountain", row(),
-         "the mountain from " + metres(inizio) + " to " + metres(fine) +
+         "the mountain from " + metres(start) + " to " + metres(end) +
              " is too short to cover a track cell: it vanishes");
   }
-  placed(inizio, std::max(inizio, fine));
+  placed(start, std::max(start, end));
 }
 
-void RowWatch::step(std::string_view what, std::int64_t indice, std::int32_t p) {
+void RowWatch::step(std::string_view what, std::int64_t index, std::int32_t p) {
   const int k = what == "speed" ? 0 : 1;
-  const std::int64_t n = indice_vicino(p / 50.0);
-  if (indice > 0 && n <= indice && indice < m_.ultima_cella) {
-    const std::int64_t from = (n > 0 ? indice + 1 : indice) * 50;
+  const std::int64_t n = nearest_index(p / 50.0);
+  if (index > 0 && n <= index && index < m_.ultima_cella) {
+    const std::int64_t from = (n > 0 ? index + 1 : index) * 50;
     Diagnostic& d = warn(m_, "out-of-order", value(0),
                          std::string(what) + " steps must come in increasing position order: "
                                              "after the step at " + metres(last_step_[k]) +
@@ -615,14 +615,14 @@ void RowWatch::step(std::string_view what, std::int64_t indice, std::int32_t p) 
   placed(p);
 }
 
-void RowWatch::placed(std::int32_t p, std::int64_t fine) {
+void RowWatch::placed(std::int32_t p, std::int64_t end) {
   const std::int32_t length = route_length();
-  if (std::max<std::int64_t>(p, fine) <= length) return;
+  if (std::max<std::int64_t>(p, end) <= length) return;
   // Appended, not added: GCC 12 warns falsely about "'" + std::string at -O3.
   std::string message = "'";
   message += name_;
   message += "' ";
-  message += p > length ? "at " + metres(p) : "reaching to " + metres(fine);
+  message += p > length ? "at " + metres(p) : "reaching to " + metres(end);
   message += " lies past the route length (" + metres(length) +
              "), in the 7000 m run-out behind the line's end";
   Diagnostic& d = warn(m_, "in-run-out", p > length ? value(0) : row(), message);

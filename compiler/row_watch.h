@@ -33,12 +33,12 @@ class RowWatch {
   bool in_utf16() const { return utf16_; }
 
   // The rows before the [generale] field are said once it is found
-  // (found_generale()); without one, the whole text is unread and that is
-  // said instead (no_generale()).
-  void found_generale();
+  // (found_general_header()); without one, the whole text is unread and that is
+  // said instead (no_general_header()).
+  void found_general_header();
   // The text ends without a [generale] field (a train description is then
   // read as empty).
-  void no_generale();
+  void no_general_header();
 
   // The keyword field of row `i` (after any comment fields).
   void keyword(std::size_t i);
@@ -59,19 +59,19 @@ class RowWatch {
   // A curve of curvature k (not 0).
   void curve(const LineState& st, std::string_view keyword, double k, std::int32_t s,
              std::int32_t n);
-  void mountain(std::int32_t inizio, std::int32_t fine);
-  // A speed or adhesion step at p, whose profile has written the cells before `indice`.
-  void step(std::string_view what, std::int64_t indice, std::int32_t p);
+  void mountain(std::int32_t start, std::int32_t end);
+  // A speed or adhesion step at p, whose profile has written the cells before `index`.
+  void step(std::string_view what, std::int64_t index, std::int32_t p);
   // A feature at p (and reaching to `fine`), against the route length.
-  void placed(std::int32_t p, std::int64_t fine);
+  void placed(std::int32_t p, std::int64_t end);
   void placed(std::int32_t p) { placed(p, p); }
 
   // A reading failure: records error 25 at the row that ran short of values
   // (when the reader went past its line for them) or at the field at fault.
   void unreadable(const ReadFailure& e);
 
-  // The route entry `indice` is written by the row in hand.
-  void wrote_entry(int indice) { m_.origins.entries[static_cast<std::size_t>(indice)] = row_ref(); }
+  // The route entry `index` is written by the row in hand.
+  void wrote_entry(int index) { m_.origins.entries[static_cast<std::size_t>(index)] = row_ref(); }
 
  private:
   void unrecognised();
@@ -93,7 +93,7 @@ class RowWatch {
   // The line's end without its trailing blanks.
   std::size_t line_content_end(std::size_t offset) const;
   void find_line(std::size_t offset) const;
-  void rows_before_generale();
+  void rows_before_general_header();
   bool line_end_between(std::size_t from, std::size_t to) const;
   std::size_t token_end(std::size_t offset) const;
   TextSpan span(std::size_t from, std::size_t to) const { return {text_, from, to - from}; }
@@ -104,7 +104,7 @@ class RowWatch {
   std::string_view source_;
   const RowList& rows_;
   bool utf16_ = false;
-  std::vector<TextSpan> before_generale_;
+  std::vector<TextSpan> before_general_header_;
   mutable std::size_t line_from_ = 0, line_to_ = 0, line_trimmed_ = 0;  // the line last found
   mutable bool line_known_ = false;
 

@@ -15,9 +15,9 @@ namespace {
 
 // A stop cell is written whatever the cell holds: the feature there loses
 // its kind and its first value and keeps the others.
-void warn_stop_over_feature(Modello& m, RowWatch& watch, std::int64_t i, std::string_view nome) {
+void warn_stop_over_feature(Modello& m, RowWatch& watch, std::int64_t i, std::string_view name) {
   Diagnostic& d = warn(m, "station-over-feature", watch.row(),
-                       "the stop cell of station " + printable(nome) + " is written over " +
+                       "the stop cell of station " + printable(name) + " is written over " +
                            what_holds(m, static_cast<std::size_t>(i)) + " in " + cell_name(i) +
                            ": the cell becomes a stop cell and keeps that feature's other values");
   note_cell(m, d, i, "held");
@@ -56,7 +56,7 @@ RowOutcome record_station(Modello& m, const RowList& rows, std::size_t row, std:
 
   const std::int32_t p = number(0);
   v.dato3 = p;
-  if (oltre_le_celle(m, p, watch.row_ref().offset(), 800)) {
+  if (beyond_the_cells(m, p, watch.row_ref().offset(), 800)) {
     record_error(m, ScenarioError::beyond_the_track, watch.value(0), p);
     return RowOutcome::end;
   }
@@ -80,20 +80,20 @@ RowOutcome record_station(Modello& m, const RowList& rows, std::size_t row, std:
   v.intero4 = as_small(10);
   v.intero5 = as_small(11);
   v.byte3 = as_byte(12);
-  const std::int32_t ore = number(13);
-  const std::size_t orario = fields[13].offset;
-  const std::int32_t minuti = number(14), secondi = number(15);
+  const std::int32_t hours = number(13);
+  const std::size_t time_field = fields[13].offset;
+  const std::int32_t minutes = number(14), seconds = number(15);
   // (hours x 60 + minutes) x 60 + seconds, each step in 32 bits.
-  const char* cosa = "the station time (hours x 60 + minutes) x 60 + seconds";
-  std::int32_t tempo = in_32(std::int64_t{ore} * 60, orario, cosa);
-  tempo = in_32(std::int64_t{tempo} + minuti, orario, cosa);
-  tempo = in_32(std::int64_t{tempo} * 60, orario, cosa);
-  v.dato4 = in_32(std::int64_t{tempo} + secondi, orario, cosa);
-  const std::string_view nome = rows.text_value(row, 16);
-  if (nome.size() > 0xFFFF) throw ReadFailure(fields[16].offset, "a station name longer than 65535 characters");
-  v.testo = nome;
+  const char* what = "the station time (hours x 60 + minutes) x 60 + seconds";
+  std::int32_t time = in_32(std::int64_t{hours} * 60, time_field, what);
+  time = in_32(std::int64_t{time} + minutes, time_field, what);
+  time = in_32(std::int64_t{time} * 60, time_field, what);
+  v.dato4 = in_32(std::int64_t{time} + seconds, time_field, what);
+  const std::string_view name = rows.text_value(row, 16);
+  if (name.size() > 0xFFFF) throw ReadFailure(fields[16].offset, "a station name longer than 65535 characters");
+  v.testo = name;
   watch.wrote_entry(e);
-  check_station_time(m, e, watch.value(13), ore, watch.value(14), minuti, watch.value(15), secondi);
+  check_station_time(m, e, watch.value(13), hours, watch.value(14), minutes, watch.value(15), seconds);
   watch.placed(p);
 
   // The stretch the station occupies along the line.
@@ -118,28 +118,28 @@ RowOutcome record_station(Modello& m, const RowList& rows, std::size_t row, std:
   }
 
   if (t < station_unmarked_types_from) {
-    const double fermata = v.dato2 / 50.0 - 1;
+    const double stop = v.dato2 / 50.0 - 1;
     // A stop cell past the last cell would be written outside the array.
-    if (fermata > 1 && nearest(fermata) > N) {
+    if (stop > 1 && nearest(stop) > N) {
       record_error(m, ScenarioError::beyond_the_track, watch.value(0), p);
       return RowOutcome::end;
     }
     if (t != 5 && t != 6) {
-      std::int64_t segni[station_marks];
+      std::int64_t marks[station_marks];
       std::size_t n = 0;
       for (int k = 1; k <= station_marks; ++k)
-        if (const double c = v.dato2 / 50.0 - k - 1; c > 1) segni[n++] = indice_vicino(c);
-      note_marks(m, watch.row_ref(), std::span(segni, n));
+        if (const double c = v.dato2 / 50.0 - k - 1; c > 1) marks[n++] = nearest_index(c);
+      note_marks(m, watch.row_ref(), std::span(marks, n));
       for (int k = 1; k <= station_marks; ++k) {
         const double c = v.dato2 / 50.0 - k - 1;
         if (c > 1) m.celle[static_cast<std::size_t>(nearest(c))].preavviso = static_cast<std::uint8_t>(80 + k);
       }
     }
-    if (!(fermata > 1)) {
+    if (!(stop > 1)) {
       record_error(m, ScenarioError::stop_cell_not_beyond_cell_1, watch.row());
       return RowOutcome::abandon;
     }
-    const std::int64_t i = indice_vicino(fermata);
+    const std::int64_t i = nearest_index(stop);
     cella& c = m.celle[static_cast<std::size_t>(i)];
     if (!is_free(c)) warn_stop_over_feature(m, watch, i, v.testo);
     note_feature(m, i, watch.row_ref());

@@ -119,7 +119,7 @@ bool header_like(std::string_view f) {
 void malformed_header(Modello& m, std::string_view s) {
   Fields fields(s);
   Field f;
-  bool generale = false;
+  bool general_seen = false;
   const Field* bad = nullptr;
   Field header;
   std::size_t rows = 0, first_row = std::string_view::npos, first_line = 0, last_line = 0;
@@ -127,8 +127,8 @@ void malformed_header(Modello& m, std::string_view s) {
   std::size_t row_line = 0;
   while (fields.next(f)) {
     const std::string_view v = trimmed(s.substr(f.start, f.end - f.start));
-    if (!generale) {
-      generale = holds_general_header(v);
+    if (!general_seen) {
+      general_seen = holds_general_header(v);
       continue;
     }
     if (contains(v, "[") && contains(v, "]") && (v.empty() || v.front() != '-')) {

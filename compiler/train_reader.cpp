@@ -33,7 +33,7 @@ struct ProfileRun {
   template <typename Member>
   void step(Modello& m, std::int32_t p, std::uint8_t value, RowRef value_row, Member member,
             ProfileRuns& origins) {
-    const std::int64_t n = indice_vicino(p / 50.0);
+    const std::int64_t n = nearest_index(p / 50.0);
     if (n > 0) {
       if (next_cell < m.ultima_cella) origins.add(next_cell, row);
       do {
@@ -101,7 +101,7 @@ struct TrainReading {
   // (p + 100) / 50 beyond the last cell, or a feature cell before cell 0 or
   // past the last: the row is refused with error 15 and the scan ends.
   bool beyond_track(std::int32_t p, std::int64_t lowest_cell, std::int64_t highest_cell) {
-    if (!oltre_le_celle(m, p, watch.row_ref().offset()) && lowest_cell >= 0 &&
+    if (!beyond_the_cells(m, p, watch.row_ref().offset()) && lowest_cell >= 0 &&
         highest_cell <= m.ultima_cella)
       return false;
     Diagnostic& d = record_error(m, ScenarioError::beyond_the_track, watch.value(0), p);
@@ -164,7 +164,7 @@ RowOutcome read_sand(TrainReading& t) {
 RowOutcome read_signal(TrainReading& t) {
   std::int32_t v[11];
   for (std::size_t i = 0; i < 11; ++i) v[i] = t.number(i);
-  const std::int64_t i = cella_di(v[0]);
+  const std::int64_t i = point_cell(v[0]);
   if (t.beyond_track(v[0], i, i)) return RowOutcome::end;
   // Only a signal whose sx is 2 keeps its tempo.
   if (v[1] == 2) check_range(t.m, record(RecordId::segnale), 10, v[10], t.watch.value(10));
@@ -180,11 +180,11 @@ RowOutcome read_signal(TrainReading& t) {
 RowOutcome read_slowdown(TrainReading& t) {
   std::int32_t v[6];
   for (std::size_t i = 0; i < 6; ++i) v[i] = t.number(i);
-  const CelleRallentamento k = celle_rallentamento(v[0], v[2]);
-  if (t.beyond_track(v[0], k.inizio, k.inizio)) return RowOutcome::end;
+  const SlowdownCells k = slowdown_cells(v[0], v[2]);
+  if (t.beyond_track(v[0], k.start, k.start)) return RowOutcome::end;
   // The end x + l is a 32-bit sum, formed once the start has passed.
   in_32(std::int64_t{v[0]} + v[2], t.watch.row_ref().offset(), "the slowdown's end (start + length)");
-  if (t.beyond_track(v[0], k.fine, k.fine)) {
+  if (t.beyond_track(v[0], k.end, k.end)) {
     explain_slowdown_too_long(t.m, t.watch.value(2), v[0], v[2]);
     return RowOutcome::end;
   }
@@ -197,7 +197,7 @@ RowOutcome read_slowdown(TrainReading& t) {
 
 RowOutcome read_abbattimento(TrainReading& t) {
   const std::int32_t p = t.number(0), q = t.number(1);
-  const std::int64_t c = cella_abbattimento(p);
+  const std::int64_t c = abbattimento_cell(p);
   if (t.beyond_track(p, c, c)) return RowOutcome::end;
   t.watch.placed(p);
   if (const auto refusal = memo_abbattimento(t.m, t.watch.row_ref(), p, q))
@@ -234,9 +234,9 @@ void read_train_rows(Modello& m, DescriptionText& source, const RowList& rows, R
   TrainReading t{m, rows, watch, source, board_pointer, 0, {}, {}};
 
   if (rows.general_read)
-    watch.found_generale();
+    watch.found_general_header();
   else
-    watch.no_generale();
+    watch.no_general_header();
 
   std::size_t i = 0;
   if (act_on_rows(rows, i, Section::train, watch, t.repeated,

@@ -68,22 +68,22 @@ void RepeatedRecords::seen(const RecordInfo& rec, TextSpan row) {
   last = row;
 }
 
-void check_repetition_stretch(Modello& m, std::int32_t inizio, std::int32_t fine, TextSpan at) {
-  if (fine == 0 || inizio <= fine) return;
+void check_repetition_stretch(Modello& m, std::int32_t start, std::int32_t end, TextSpan at) {
+  if (end == 0 || start <= end) return;
   Diagnostic& d = warn(m, "reversed-span", at,
-                       "the signal repetition ends (" + std::to_string(fine) +
-                           " m) before it starts (" + std::to_string(inizio) +
+                       "the signal repetition ends (" + std::to_string(end) +
+                           " m) before it starts (" + std::to_string(start) +
                            " m): it is stored so, a stretch that runs backwards");
-  d.notes.push_back({TextSpan{}, "write the start first: " + std::to_string(fine) + ", " +
-                                     std::to_string(inizio)});
+  d.notes.push_back({TextSpan{}, "write the start first: " + std::to_string(end) + ", " +
+                                     std::to_string(start)});
 }
 
-void check_station_time(Modello& m, std::int32_t indice, TextSpan ore, std::int32_t h,
-                        TextSpan minuti, std::int32_t min, TextSpan secondi, std::int32_t s) {
-  const voce_percorso& v = m.tabella_percorso[static_cast<std::size_t>(indice)];
+void check_station_time(Modello& m, std::int32_t entry, TextSpan hours_at, std::int32_t h,
+                        TextSpan minutes_at, std::int32_t min, TextSpan seconds_at, std::int32_t s) {
+  const voce_percorso& v = m.tabella_percorso[static_cast<std::size_t>(entry)];
   const bool min_out = min < 0 || min > 59, s_out = s < 0 || s > 59;
   if (min_out || s_out) {
-    Diagnostic& d = warn(m, "time-overflow", min_out ? minuti : secondi,
+    Diagnostic& d = warn(m, "time-overflow", min_out ? minutes_at : seconds_at,
                          std::string(min_out ? "minutes " + std::to_string(min)
                                              : "seconds " + std::to_string(s)) +
                              " in the time of " + station(v) + " (" + written(h, min, s) +
@@ -93,17 +93,17 @@ void check_station_time(Modello& m, std::int32_t indice, TextSpan ore, std::int3
   // A station without a time (0, 0, 0) is passed through: the times that
   // count are those of the stations that have one.
   if (v.dato4 == 0) return;
-  for (std::int32_t e = indice - 1; e >= 1; --e) {
-    const voce_percorso& prima = m.tabella_percorso[static_cast<std::size_t>(e)];
-    if (prima.dato4 == 0) continue;
+  for (std::int32_t e = entry - 1; e >= 1; --e) {
+    const voce_percorso& previous = m.tabella_percorso[static_cast<std::size_t>(e)];
+    if (previous.dato4 == 0) continue;
     // In 64 bits: a time written at the 32-bit limits is far from any other.
-    if (v.dato4 < prima.dato4 && std::int64_t{prima.dato4} - v.dato4 <= half_a_day) {
-      Diagnostic& d = warn(m, "time-backwards", ore,
+    if (v.dato4 < previous.dato4 && std::int64_t{previous.dato4} - v.dato4 <= half_a_day) {
+      Diagnostic& d = warn(m, "time-backwards", hours_at,
                            "the time of " + station(v) + " (" + clock_time(v.dato4) +
-                               ") is earlier than that of " + station(prima) + " before it (" +
-                               clock_time(prima.dato4) + ")");
+                               ") is earlier than that of " + station(previous) + " before it (" +
+                               clock_time(previous.dato4) + ")");
       d.notes.push_back({m.origins.entries[static_cast<std::size_t>(e)].span(),
-                         station(prima) + " is here"});
+                         station(previous) + " is here"});
       d.notes.push_back({TextSpan{}, "station times must grow along the route: check the hours "
                                      "and minutes of both"});
     }
@@ -111,26 +111,26 @@ void check_station_time(Modello& m, std::int32_t indice, TextSpan ore, std::int3
   }
 }
 
-void explain_stations_too_close(Modello& m, std::int32_t indice, std::int32_t p) {
+void explain_stations_too_close(Modello& m, std::int32_t entry, std::int32_t p) {
   Diagnostic* d = recorded_error(m);
-  if (!d || indice < 2) return;
-  const voce_percorso& prima = m.tabella_percorso[static_cast<std::size_t>(indice - 1)];
-  if (prima.dato3 <= p) return;
+  if (!d || entry < 2) return;
+  const voce_percorso& previous = m.tabella_percorso[static_cast<std::size_t>(entry - 1)];
+  if (previous.dato3 <= p) return;
   d->notes.insert(d->notes.begin(),
                   {TextSpan{}, "the stations are out of order: this one at " + std::to_string(p) +
-                                   " m is written after " + station(prima) + " at " +
-                                   std::to_string(prima.dato3) +
+                                   " m is written after " + station(previous) + " at " +
+                                   std::to_string(previous.dato3) +
                                    " m; write the stations in position order"});
 }
 
-void explain_slowdown_too_long(Modello& m, TextSpan lunghezza, std::int32_t x, std::int32_t l) {
+void explain_slowdown_too_long(Modello& m, TextSpan length_at, std::int32_t x, std::int32_t l) {
   Diagnostic* d = recorded_error(m);
   if (!d || x < 0 || l <= 0) return;
-  const std::int64_t fine = std::int64_t{x} + l;
-  d->at = lunghezza;
+  const std::int64_t end = std::int64_t{x} + l;
+  d->at = length_at;
   d->notes.insert(d->notes.begin(),
                   {TextSpan{}, "the slowdown's length of " + std::to_string(l) +
-                                   " m takes its end to " + std::to_string(fine) +
+                                   " m takes its end to " + std::to_string(end) +
                                    " m, past the last track cell (" +
                                    std::to_string(std::int64_t{m.ultima_cella} * 50) +
                                    " m): shorten the slowdown"});
@@ -146,29 +146,29 @@ void explain_before_the_start(Modello& m) {
                                "before cell 0 (did you mean " + std::to_string(-std::int64_t{p}) + " m?)"});
 }
 
-void check_mountain_overlap(Modello& m, RowRef riga, std::int32_t inizio, std::int32_t tipo,
-                            std::int32_t stored, std::int32_t fine_prima, RowRef riga_prima) {
-  if (inizio >= fine_prima || tipo == stored) return;
+void check_mountain_overlap(Modello& m, RowRef row, std::int32_t start, std::int32_t type,
+                            std::int32_t stored, std::int32_t previous_end, RowRef previous_row) {
+  if (start >= previous_end || type == stored) return;
   // memo_montagna has already listed this mountain: the one before is the
   // previous in the list.
   const auto n = static_cast<std::size_t>(m.num_montagne);
-  const std::int32_t inizio_prima = n > 1 ? m.montagne_inizio[n - 1] : inizio;
-  const std::int32_t fine = m.montagne_fine[n];
-  const bool no_cells = indice_vicino(inizio / 50.0) > indice_vicino(fine / 50.0 - 1);
+  const std::int32_t previous_start = n > 1 ? m.montagne_inizio[n - 1] : start;
+  const std::int32_t end = m.montagne_fine[n];
+  const bool no_cells = nearest_index(start / 50.0) > nearest_index(end / 50.0 - 1);
   const std::string where =
-      inizio < inizio_prima ? "before the mountain before it (which runs from " +
-                                  std::to_string(inizio_prima) + " to " + std::to_string(fine_prima) + " m)"
+      start < previous_start ? "before the mountain before it (which runs from " +
+                                  std::to_string(previous_start) + " to " + std::to_string(previous_end) + " m)"
                             : "inside the mountain before it (which ends at " +
-                                  std::to_string(fine_prima) + " m)";
-  Diagnostic& d = warn(m, "mountain-overlap", riga.span(),
-                       "the mountain starts at " + std::to_string(inizio) + " m, " + where +
+                                  std::to_string(previous_end) + " m)";
+  Diagnostic& d = warn(m, "mountain-overlap", row.span(),
+                       "the mountain starts at " + std::to_string(start) + " m, " + where +
                            ": it is stored as type " + std::to_string(stored) + ", not " +
-                           std::to_string(tipo) +
-                           (no_cells ? ", and it ends at " + std::to_string(fine) +
+                           std::to_string(type) +
+                           (no_cells ? ", and it ends at " + std::to_string(end) +
                                            " m, so it covers no track cell of its own"
                                      : ", and its cells replace the earlier mountain's"));
-  if (riga_prima.known()) d.notes.push_back({riga_prima.span(), "the mountain before it"});
-  d.notes.push_back({TextSpan{}, inizio < inizio_prima
+  if (previous_row.known()) d.notes.push_back({previous_row.span(), "the mountain before it"});
+  d.notes.push_back({TextSpan{}, start < previous_start
                                      ? "write the mountains in position order, each starting where "
                                        "the one before it ends"
                                      : "start the mountain where the one before it ends, or join the two"});

@@ -34,30 +34,30 @@ class RepeatedRecords {
   std::array<TextSpan, record_count> last_{};
 };
 
-// The signal repetition stretch from `inizio` to `fine` (not 0), read at `at`.
-void check_repetition_stretch(Modello& m, std::int32_t inizio, std::int32_t fine, TextSpan at);
+// The signal repetition stretch from `start` to `end` (not 0), read at `at`.
+void check_repetition_stretch(Modello& m, std::int32_t start, std::int32_t end, TextSpan at);
 
-// The time of station `indice` (already stored in its entry), read from
-// the hours at `ore`, minutes at `minuti`, seconds at `secondi`.
-void check_station_time(Modello& m, std::int32_t indice, TextSpan ore, std::int32_t h,
-                        TextSpan minuti, std::int32_t min, TextSpan secondi, std::int32_t s);
+// The time of station `entry` (already stored in its entry), read from
+// the hours at `hours_at`, minutes at `minutes_at`, seconds at `seconds_at`.
+void check_station_time(Modello& m, std::int32_t entry, TextSpan hours_at, std::int32_t h,
+                        TextSpan minutes_at, std::int32_t min, TextSpan seconds_at, std::int32_t s);
 
-// Error 22 has just been recorded for station `indice` at `p`: when the
+// Error 22 has just been recorded for station `entry` at `p`: when the
 // station before it in the text lies further along, the cause is order.
-void explain_stations_too_close(Modello& m, std::int32_t indice, std::int32_t p);
+void explain_stations_too_close(Modello& m, std::int32_t entry, std::int32_t p);
 
 // Error 15 has just been recorded for a slowdown at `x` whose end x + l lies
 // past the track: the length is at fault, and the error goes there.
-void explain_slowdown_too_long(Modello& m, TextSpan lunghezza, std::int32_t x, std::int32_t l);
+void explain_slowdown_too_long(Modello& m, TextSpan length_at, std::int32_t x, std::int32_t l);
 
 // Error 15 recorded at a negative position: the row lies before the line's
 // start, not near its end, and the message says so.
 void explain_before_the_start(Modello& m);
 
-// A mountain from `inizio` of type `tipo` (as written, markers taken off)
+// A mountain from `start` of type `type` (as written, markers taken off)
 // that memo_montagna stores as `stored` because it starts within the
-// mountain before it, which ends at `fine_prima`.
-void check_mountain_overlap(Modello& m, RowRef riga, std::int32_t inizio, std::int32_t tipo,
-                            std::int32_t stored, std::int32_t fine_prima, RowRef riga_prima);
+// mountain before it, which ends at `previous_end`.
+void check_mountain_overlap(Modello& m, RowRef row, std::int32_t start, std::int32_t type,
+                            std::int32_t stored, std::int32_t previous_end, RowRef previous_row);
 
 }  // namespace scenario

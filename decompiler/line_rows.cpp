@@ -109,7 +109,7 @@ std::vector<Curve> curve(const Tracciato& t) {
   std::vector<CurveKind> kinds{{0.0, 0, false}};
   for (int class_digit = 1; class_digit <= static_cast<int>(curve_class_digits.size()); ++class_digit) {
     for (const bool left : {false, true})
-      kinds.push_back({curvatura(curve_keyword(left, class_digit)), class_digit, left});
+      kinds.push_back({curvature(curve_keyword(left, class_digit)), class_digit, left});
   }
   std::vector<Curve> out;
   const std::size_t punti = t.punti();

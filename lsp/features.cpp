@@ -390,7 +390,7 @@ json hover(const Document& d, const Unit* u, std::size_t offset) {
     md += "\nTrack cells 0 to " + std::to_string(u->model.ultima_cella) + ": the line and " +
           std::to_string(metri_oltre) + " m of run-out.\n";
   if (info.id == RecordId::curva && value(o, *r, 0) && value(o, *r, 1)) {
-    const double k = curvatura(o.text_of(r->keyword));
+    const double k = curvature(o.text_of(r->keyword));
     if (k == 0.0)
       md += "\nNo class digit 1 to 6 in the keyword: error 103.\n";
     else
