@@ -34,7 +34,7 @@ TEST(CompetitionCodes, WorkedExamples) {
     EXPECT_EQ(codice_gara_st(m), c.percorso) << c.treno << c.name;
   }
   // Empty names: the code text is all padding.
-  EXPECT_EQ(testo_codice(with_names("", "")), "aabbccddeeffgghhiillmmnnoo");
+  EXPECT_EQ(code_text(with_names("", "")), "aabbccddeeffgghhiillmmnnoo");
 }
 
 TEST(CompetitionCodes, LongNamesUseNoPaddingAnd8BitLetters) {

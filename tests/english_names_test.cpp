@@ -21,25 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> checked_folders = {"app", "decompiler", "driver", "format",
-                                                  "lsp", "render",     "tool"};
-
-// Names the checked folders take from the folders not checked yet, by folder.
-const std::map<std::string, std::set<std::string, std::less<>>> names_of_unchecked_folders = {
-    {"model", {"crea", "esiste", "valore", "e_stazione", "ultima_cella_per", "voce", "numero"}},
-    {"compiler",
-     {"find_generale", "generale_field", "contiene", "contiene_ci", "curvatura", "curva", "indicatori",
-      "lunghezza", "progressiva_tre", "progressiva_due", "progressiva_uno", "sfondo_uno", "sfondo_due",
-      "sfondo_tre", "ripetizione", "pendenza", "montagna", "cartello", "frenata", "vetture", "velocita",
-      "orologio", "sabbia", "segnale", "rallentamento", "stazione"}},
-    {"text", {"righe_linea", "righe_treno", "righe_note", "righe_rallentamenti", "righe_scheda"}},
-};
-
-bool taken_from_unchecked_folder(const std::string& name) {
-  for (const auto& [folder, names] : names_of_unchecked_folders)
-    if (names.contains(name)) return true;
-  return false;
-}
+// Every folder of code, the tests' own included.
+const std::vector<std::string> checked_folders = {
+    "app", "compiler", "decompiler", "driver", "format", "fuzz", "lsp",
+    "model", "platform", "render", "rows", "tests", "text", "tool"};
 
 // Italian words that are not English ones too ("curve", "note", "file",
 // "fine" are both, and left out).
@@ -162,12 +147,14 @@ TEST(EnglishNames, TheCheckedFoldersNameTheirCodeInEnglish) {
       if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       ++files;
       const std::string code = code_of(testing_support::read_bytes(e.path()));
-      const std::regex identifier("[A-Za-z_][A-Za-z0-9_]*");
+      // A number is matched whole, so "0x76f988da" holds no word "da".
+      const std::regex identifier("[0-9][A-Za-z0-9_']*|[A-Za-z_][A-Za-z0-9_]*");
       for (std::sregex_iterator i(code.begin(), code.end(), identifier), end; i != end; ++i) {
         const std::string name = i->str();
+        if (std::isdigit(static_cast<unsigned char>(name[0]))) continue;
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (allowed.contains(lower) || taken_from_unchecked_folder(name)) continue;
+        if (allowed.contains(lower)) continue;
         for (const std::string& w : words_of(name))
           if (italian_words.contains(w)) italian[name].insert(fs::relative(e.path(), root).generic_string());
       }

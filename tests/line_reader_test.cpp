@@ -229,7 +229,7 @@ TEST(LineReader, CurvesAreNotRecognisedWithoutThePlan) {
   EXPECT_FALSE(m.tracciato.exists());
 }
 
-// The reader on a text in memory: `letto` stands where the file reader
+// The reader on a text in memory: `done_with_text` stands where the file reader
 // deletes the description. It runs once on every way out but a reading
 // failure, and its own failure is not swallowed.
 TEST(LineReader, FromMemoryLetsGoOfTheTextOnceOnEveryWayOut) {
