@@ -333,7 +333,7 @@ void progressive_ordina(Modello& m) {
   auto all_zero = [](const Record& x) { return x.position == 0 && x.progressive == 0 && x.flag == 0; };
   if (all_zero(r[0]) && all_zero(r[1]) && all_zero(r[2]) && !(all_zero(T) && all_zero(D) && all_zero(U)))
     warn_progressives_emptied(m, T.row, D.row, U.row,
-                             std::int64_t{T.position} + D.position + U.position == 0);
+                              std::int64_t{T.position} + D.position + U.position == 0);
 
   for (int k = 0; k < 3; ++k) {
     const auto slot = static_cast<std::size_t>(voce::progressiva_tre + k);

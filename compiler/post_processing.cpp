@@ -41,7 +41,7 @@ class RoutePostProcessing {
   // Error `e` at cell c, placed at the row that wrote the feature of
   // `row_cell`, with what holds each cell it tried.
   Diagnostic& error_at(ScenarioError e, std::int64_t c, std::int64_t row_cell,
-                     std::initializer_list<std::int64_t> tried) {
+                       std::initializer_list<std::int64_t> tried) {
     const CellOrigin* o = m_.origins.cell(row_cell);
     Diagnostic& d = record_error(m_, e, o ? o->feature.span() : TextSpan{},
                                  static_cast<std::int32_t>(c * 50));

@@ -57,7 +57,7 @@ std::shared_ptr<const RowList> rows_of(std::string bytes, Text which, bool curve
 // top of the range that it overflows is a reading failure of the row at
 // `record`, not error 15.
 inline bool beyond_the_cells(const Modello& m, std::int32_t p, std::size_t record,
-                           std::int32_t margin = 100) {
+                             std::int32_t margin = 100) {
   const std::int64_t end = std::int64_t{p} + margin;
   if (end > std::numeric_limits<std::int32_t>::max())
     throw ReadFailure(record, "position " + std::to_string(p) + " + " + std::to_string(margin) +

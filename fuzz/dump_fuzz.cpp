@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       written.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     });
     expect_same({reinterpret_cast<const std::uint8_t*>(written.data()), written.size()}, bytes,
-           "compiled line file");
+                "compiled line file");
   } catch (const MalformedFile&) {
   }
   return 0;

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (end < whole.size() && !ends_field(whole[end])) ++end;
         std::int32_t expected = 0;
         require(expected_value(whole.substr(start, end - start), expected) && v == expected,
-                 "number() differs from the digits of its field");
+                "number() differs from the digits of its field");
       } else {
         const std::string_view t = r.text();
         require(inside(t, whole), "text() outside the text");
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "text() runs over its end");
       }
       require(r.field_start() >= before && r.field_start() <= r.offset(),
-               "the field starts outside the read");
+              "the field starts outside the read");
     } catch (const ReadFailure& e) {
       require(e.offset() <= whole.size(), "a failure offset past the text");
       // locate() scans from the start: once per input keeps the run linear.

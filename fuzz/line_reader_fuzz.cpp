@@ -32,22 +32,22 @@ void read_line(std::string_view text, std::int32_t j) {
     finished = read_line_text(m, text, board_pointer, [&] { ++releases; });
   } catch (const ReadFailure& e) {
     require(e.offset() == TextSpan::npos || e.offset() <= text.size(),
-             "a failure offset past the text");
+            "a failure offset past the text");
     return;
   }
   // The description is let go exactly once on every way out.
   require(releases == 1, "the description was not let go exactly once");
   if (!m.celle.empty())
     require(m.celle.size() == static_cast<std::size_t>(m.ultima_cella) + 1,
-             "the cells do not end at ultima_cella");
+            "the cells do not end at ultima_cella");
   if (!finished) return;
   require(!m.celle.empty(), "a finished line without cells");
   require(board_pointer >= 0 && board_pointer <= voce::primo_cartello,
-           "the text board pointer left its range");
+          "the text board pointer left its range");
   require(m.num_montagne >= 0 && m.num_montagne <= max_mountains, "mountain count out of range");
   if (j != 0)
     require(m.tracciato.punti() == static_cast<std::size_t>(m.lunghezza_totale) + 1,
-             "the plan does not end at the line's end");
+            "the plan does not end at the line's end");
 }
 
 }  // namespace

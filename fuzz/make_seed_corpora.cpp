@@ -87,21 +87,21 @@ void line_reader_seeds(const fs::path& d) {
   write_file(d / "embedded_line.txt", joined_lines(embedded_line_lines()));
   write_file(d / "every_record.txt", small_line);
   write_file(d / "comments.txt",
-         line_text("- una nota, lunghezza percorso, 5000\r\nlunghezza percorso, 5000\r\n",
-               "-curvad3, 100, 100\r\ncurvas6, 500, 100\r\n-[x]\r\npendenza, 1000, 1\r\n"));
+             line_text("- una nota, lunghezza percorso, 5000\r\nlunghezza percorso, 5000\r\n",
+                       "-curvad3, 100, 100\r\ncurvas6, 500, 100\r\n-[x]\r\npendenza, 1000, 1\r\n"));
   write_file(d / "no_general_section.txt", "lunghezza percorso, 1000\r\n");
   write_file(d / "too_long.txt", line_text("lunghezza percorso, 1000001\r\n", ""));
   write_file(d / "longest_curved.txt",
-         line_text("lunghezza percorso, 1000000\r\n", "curvad1, 0, 999000\r\n"));
+             line_text("lunghezza percorso, 1000000\r\n", "curvad1, 0, 999000\r\n"));
   write_file(d / "repetition_not_50.txt",
-         line_text("lunghezza percorso, 5000\r\nripetizione segnali 4 codici, 30, 100\r\n", ""));
+             line_text("lunghezza percorso, 5000\r\nripetizione segnali 4 codici, 30, 100\r\n", ""));
   write_file(d / "curve_without_class.txt", line_text("curvad, 100, 100\r\n"));
   write_file(d / "board_on_board.txt", line_text("indicatori_vmax, 1000, 100,100,100,0, 0,0,0,0\r\n"
-                                         "cartello indicatore, 1000, STOP\r\n"));
+                                                 "cartello indicatore, 1000, STOP\r\n"));
   write_file(d / "beyond_the_cells.txt", line_text("pendenza, 20000, 3\r\n"));
   write_file(d / "no_length.txt", line_text("sfondo uno, 4\r\n", "pendenza, 100, 3\r\n"));
   write_file(d / "curve_past_point_1000000.txt",
-         line_text("lunghezza percorso, 1000000\r\n", "curvad1, 999000, 5000\r\n"));
+             line_text("lunghezza percorso, 1000000\r\n", "curvad1, 999000, 5000\r\n"));
   std::string mountains;
   for (int i = 0; i < 81; ++i)
     mountains += "montagna, " + std::to_string(1000 + 100 * i) + ", " + std::to_string(1050 + 100 * i) + ", 1\r\n";
@@ -115,27 +115,27 @@ void compile_seeds(const fs::path& d) {
   write_file(d / "line_only.txt", small_line);
   write_file(d / "empty_train.txt", small_line + sep);
   write_file(d / "stations_too_close.txt",
-         line_text("") + sep +
+             line_text("") + sep +
              train_text("stazione, 1000, 8, 700, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, A\r\n"
-                   "stazione, 1500, 8, 700, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, B\r\n"));
+                        "stazione, 1500, 8, 700, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, B\r\n"));
   write_file(d / "signal_on_signal.txt",
-         line_text("") + sep +
+             line_text("") + sep +
              train_text("segnale, 1650, 2,3,0, 0,0, 0, 0,0,0, 0\r\nsegnale, 1650, 2,3,0, 0,0, 0, 0,0,0, 0\r\n"));
   write_file(d / "station_stop_past_the_cells.txt",
-         line_text("") + sep + train_text("stazione, 1000, 7, 20000, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, A\r\n"));
+             line_text("") + sep + train_text("stazione, 1000, 7, 20000, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, A\r\n"));
   write_file(d / "station_stop_before_cell_2.txt",
-         line_text("") + sep + train_text("stazione, -100, 5, 0, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, A\r\n"));
+             line_text("") + sep + train_text("stazione, -100, 5, 0, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, A\r\n"));
   // 79 text boards leave one route entry: the first station fills the table.
   std::string boards;
   for (int i = 0; i < 79; ++i) boards += "cartello indicatore, " + std::to_string(1000 + 100 * i) + ", T\r\n";
   write_file(d / "station_table_full.txt",
-         line_text(boards) + sep + train_text("stazione, 500, 8, 700, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, A\r\n"));
+             line_text(boards) + sep + train_text("stazione, 500, 8, 700, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, A\r\n"));
   write_file(d / "slowdowns.txt",
-         line_text("") + sep +
+             line_text("") + sep +
              train_text("rallentamento, 1000, 30, 0, 0, 0, 0\r\n"
-                   "rallentamento, 3000, 60, 1000, 1, 1, 5\r\n"
-                   "segnale, 4100, 2,3,0, 0,0, 0, 0,0,0, 0\r\n"
-                   "abbattimento, 2000, 0\r\n"));
+                        "rallentamento, 3000, 60, 1000, 1, 1, 5\r\n"
+                        "segnale, 4100, 2,3,0, 0,0, 0, 0,0,0, 0\r\n"
+                        "abbattimento, 2000, 0\r\n"));
 }
 
 void compile_folder(const std::string& folder, const std::string& line,
@@ -179,7 +179,7 @@ void dump_seeds(const fs::path& d) {
     write_file(d / "embedded.sim", file_bytes(fs::path(folder) / names.percorso_sim()));
     write_file(d / "embedded_cells.dat", file_bytes(fs::path(folder) / names.celle_dat()));
     write_file(d.parent_path() / "decompile" / "embedded.txt",
-           file_bytes(fs::path(folder) / names.percorso_sim()) + "~~celle~~" +
+               file_bytes(fs::path(folder) / names.percorso_sim()) + "~~celle~~" +
                file_bytes(fs::path(folder) / names.celle_dat()));
   }
   {
@@ -219,9 +219,9 @@ void lsp_seeds(const fs::path& d) {
   };
   const std::string opening =
       message("initialize",
-                {{"capabilities",
-                  {{"textDocument", {{"completion", {{"completionItem", {{"snippetSupport", true}}}}}}}}}},
-                true) +
+              {{"capabilities",
+                {{"textDocument", {{"completion", {{"completionItem", {{"snippetSupport", true}}}}}}}}}},
+              true) +
       message("initialized", json::object(), false);
   const std::string closing = message("shutdown", nullptr, true) + message("exit", nullptr, false);
   auto session = [&](const std::string& uri, const std::string& text, const std::string& changed) {
@@ -232,23 +232,23 @@ void lsp_seeds(const fs::path& d) {
     // files would depend on the compiler.
     std::string s = opening;
     s += message("textDocument/didOpen",
-                   {{"textDocument", {{"uri", uri}, {"languageId", "plaintext"}, {"version", 1}, {"text", text}}}},
-                   false);
+                 {{"textDocument", {{"uri", uri}, {"languageId", "plaintext"}, {"version", 1}, {"text", text}}}},
+                 false);
     s += message("textDocument/hover", at_position(uri, 11, 10), true);
     s += message("textDocument/hover", at_position(uri, 13, 70), true);
     s += message("textDocument/inlayHint", range, true);
     s += message("textDocument/documentSymbol", document(uri), true);
     s += message("textDocument/completion", at_position(uri, 3, 0), true);
     s += message("textDocument/didChange",
-                   {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                    {"contentChanges", json::array({{{"text", changed}}})}},
-                   false);
+                 {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                  {"contentChanges", json::array({{{"text", changed}}})}},
+                 false);
     s += message("textDocument/didClose", document(uri), false);
     return s + closing;
   };
   write_file(d / "train.txt", session("file:///s/Seme_1-.txt", small_train,
-                                   train_text("segnale, 1650, 2,3,0, 0,0, 0, 0,0,0, 0\r\n"
-                                         "segnale, 1650, 2,3,0, 0,0, 0, 0,0,0, 0\r\n")));
+                                      train_text("segnale, 1650, 2,3,0, 0,0, 0, 0,0,0, 0\r\n"
+                                                 "segnale, 1650, 2,3,0, 0,0, 0, 0,0,0, 0\r\n")));
   write_file(d / "line.txt", session("file:///s/Seme_linea.txt", small_line, line_text("pendenza, 1000, 3x\r\n")));
   write_file(d / "damaged.txt", opening + "Content-Length: 5x\r\n\r\n" + "Content-Length: 3\r\n\r\n[1]" +
                                 "Content-Length: 9\r\n\r\n{not json" + closing);
@@ -265,9 +265,9 @@ void lsp_seeds(const fs::path& d) {
       deep + "}}";
   write_file(d / "deep.txt", opening +
                              message("textDocument/didOpen",
-                                       {{"textDocument", {{"uri", "file:///s/Seme_1-.txt"}, {"version", 1},
-                                                          {"text", small_train}}}},
-                                       false) +
+                                     {{"textDocument", {{"uri", "file:///s/Seme_1-.txt"}, {"version", 1},
+                                                        {"text", small_train}}}},
+                                     false) +
                              "Content-Length: " + std::to_string(deep_change.size()) + "\r\n\r\n" +
                              deep_change + "Content-Length: " + std::to_string(deep.size()) +
                              "\r\n\r\n" + deep + message("$/setTrace", {{"value", nested_array}}, false) +

@@ -26,8 +26,8 @@ const std::vector<std::string> checked_folders = {
     "app", "compiler", "decompiler", "driver", "format", "fuzz", "lsp",
     "model", "platform", "render", "rows", "tests", "text", "tool"};
 
-// Italian words that are not English ones too ("curve", "note", "file",
-// "fine" are both, and left out).
+// Italian words that are not common English ones too ("curve", "note",
+// "file", "fine", "due" are both, and left out).
 const std::set<std::string, std::less<>> italian_words = {
     "abbandona", "abbassa", "accettate", "aderenza", "alla", "altezza", "alto", "altra", "altri",
     "analizzatore", "annidato", "approccio", "attesa", "attese", "attesi", "atteso", "avanti",

@@ -166,10 +166,10 @@ TEST(Gradients, RowsThatPushTheCursorPastTheLastCellFail) {
 TEST(Mountains, SpanMarkersAndTheType3Rule) {
   ScenarioFixture f;
   Modello& m = read_body(f,
-                           "indicatori_vmax, 1100, 100,100,100,0, 0,0,0,0\r\n"  // cell 23
-                           "montagna, 1000, 2000, 12\r\n"
-                           "montagna, 2150, 2500, 5\r\n"    // 150 m after: type 3
-                           "montagna, 2651, 3000, 15\r\n");  // 151 m after: keeps 5
+                         "indicatori_vmax, 1100, 100,100,100,0, 0,0,0,0\r\n"  // cell 23
+                         "montagna, 1000, 2000, 12\r\n"
+                         "montagna, 2150, 2500, 5\r\n"    // 150 m after: type 3
+                         "montagna, 2651, 3000, 15\r\n");  // 151 m after: keeps 5
   for (int i = 20; i <= 39; ++i) EXPECT_EQ(m.celle[static_cast<std::size_t>(i)].codice_montagna, 2) << i;
   EXPECT_EQ(m.celle[23].tipo_cella, tipo::indicatore_v_max);  // a marker never overwrites
   for (int i : {27, 31, 35, 39}) EXPECT_EQ(m.celle[static_cast<std::size_t>(i)].tipo_cella, tipo::marcatore_montagna) << i;
@@ -182,11 +182,11 @@ TEST(Mountains, SpanMarkersAndTheType3Rule) {
 TEST(Boards, SpeedAndTextBoards) {
   ScenarioFixture f;
   Modello& m = read_body(f,
-                           "montagna, 600, 1000, 11\r\n"  // markers in cells 15 and 19
-                           "indicatori_vmax,  700,  125,  135,  145,  0,  50,  55,  55,  0\r\n"
-                           "indicatori_vmax,  7200,  100,  105,  105,  2,  ,  ,  ,  0\r\n"
-                           "cartello indicatore, 2000, RALLENTARE\r\n"
-                           "Cartello Indicativo, 2500, \"FINE, ZONA\"\r\n");
+                         "montagna, 600, 1000, 11\r\n"  // markers in cells 15 and 19
+                         "indicatori_vmax,  700,  125,  135,  145,  0,  50,  55,  55,  0\r\n"
+                         "indicatori_vmax,  7200,  100,  105,  105,  2,  ,  ,  ,  0\r\n"
+                         "cartello indicatore, 2000, RALLENTARE\r\n"
+                         "Cartello Indicativo, 2500, \"FINE, ZONA\"\r\n");
   ASSERT_EQ(m.numero_errore, 0);
   const cella& a = m.celle[15];
   EXPECT_EQ(a.tipo_cella, tipo::indicatore_v_max);  // replaces the marker

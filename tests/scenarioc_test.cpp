@@ -184,7 +184,7 @@ TEST_P(ScenariocErrors, ArePlacedInTheAuthorsText) {
             0u)
       << e.out;
   const std::size_t error_at = e.out.rfind("\"severity\": \"error\", \"code\": \"error-" +
-                                         std::to_string(c.error) + "\"");
+                                           std::to_string(c.error) + "\"");
   EXPECT_NE(error_at, std::string::npos) << e.out;
   EXPECT_EQ(e.out.find("\"severity\": \"warning\"", error_at), std::string::npos) << e.out;
   // The files are written in spite of the error; the sources stay as they were.

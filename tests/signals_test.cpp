@@ -16,12 +16,12 @@ Modello& read_train(ScenarioFixture& f, const std::string& rows, const std::stri
 TEST(Signals, CodesTimeAndApproachMarks) {
   ScenarioFixture f;
   Modello& m = read_train(f,
-                     "segnale,   10050,   2, 4, 0,  0, 0,    2,  2,0,0, 0\r\n"
-                     "segnale,    4200,   2, 4, 0,  0, 0,    0,  0,0,0, 220\r\n"
-                     "segnale,    6000,   2, 2, 4,  1, 1,    2,  2,1,1, 50\r\n"
-                     "segnale,    7000,   2, 4, 0,  0, 0,    0,  0,0,0, 300\r\n"
-                     "segnale,    8000,   1, 4, 0,  0, 0,    0,  0,0,0, 220\r\n"
-                     "segnale,     100,   2, 4, 0,  0, 0,    0,  0,0,0, 0\r\n");  // marks before cell 0 skipped
+                          "segnale,   10050,   2, 4, 0,  0, 0,    2,  2,0,0, 0\r\n"
+                          "segnale,    4200,   2, 4, 0,  0, 0,    0,  0,0,0, 220\r\n"
+                          "segnale,    6000,   2, 2, 4,  1, 1,    2,  2,1,1, 50\r\n"
+                          "segnale,    7000,   2, 4, 0,  0, 0,    0,  0,0,0, 300\r\n"
+                          "segnale,    8000,   1, 4, 0,  0, 0,    0,  0,0,0, 220\r\n"
+                          "segnale,     100,   2, 4, 0,  0, 0,    0,  0,0,0, 0\r\n");  // marks before cell 0 skipped
   ASSERT_EQ(m.numero_errore, 0);
   const cella& a = m.celle[202];
   EXPECT_EQ(a.tipo_cella, tipo::segnale);
@@ -76,8 +76,8 @@ TEST(Slowdowns, CellsOfASlowdownWithApproach) {
 TEST(Slowdowns, NearTheStartAndWithSecondValue) {
   ScenarioFixture f;
   Modello& m = read_train(f,
-                     "rallentamento, 1500, 60, 0, 1, 1, 0\r\n"      // no warning, no approach; one cell, a start
-                     "rallentamento, 1550, 60, 500, 0, 0, 7\r\n");  // warning in cell 8
+                          "rallentamento, 1500, 60, 0, 1, 1, 0\r\n"      // no warning, no approach; one cell, a start
+                          "rallentamento, 1550, 60, 500, 0, 0, 7\r\n");  // warning in cell 8
   ASSERT_EQ(m.numero_errore, 0);
   EXPECT_EQ(m.celle[31].tipo_cella, tipo::inizio_rallentamento);
   EXPECT_EQ(m.celle[26].tipo_cella, tipo::vuota);
