@@ -4,7 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "lsp/features.h"
+#include "lsp/records.h"
+#include "rows/row_list.h"
 
 namespace lsp {
 
