@@ -6,6 +6,7 @@
 
 #include "lsp/records.h"
 #include "rows/row_list.h"
+#include "rows/row_printer.h"
 
 namespace lsp {
 
@@ -108,7 +109,7 @@ json signature_help(const Document& d, std::size_t offset) {
   std::string label(info.keyword);
   json parameters = json::array();
   for (const scenario::ValueInfo& v : info.values) {
-    label += ", ";
+    label += scenario::field_separator;
     const std::size_t from = label.size();
     label += v.name;
     std::string doc = std::string(v.meaning);
