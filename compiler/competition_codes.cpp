@@ -26,7 +26,7 @@ unsigned char minuscola(unsigned char c) {
 [[noreturn]] void fatale(Modello& m, ScenarioError e) {
   Diagnostic d;
   d.severity = Severity::error;
-  d.code = "error-" + std::to_string(numero(e));
+  d.code = "error-" + std::to_string(error_number(e));
   d.message = std::string(find_error(e).text);
   if (const CellOrigin* o = m.origins.cell(1)) d.at = o->feature.span();
   if (m.celle[1].tipo_cella != tipo::vuota) note_cell(m, d, 1, "holds");

@@ -22,7 +22,7 @@ CompileStatus status_of(const Modello& m) {
   s.ending = CompileStatus::Ending::scenario_error;
   s.error = m.numero_errore;
   s.position = m.posizione_errore;
-  if (m.numero_errore == numero(ScenarioError::unreadable)) s.message = m.read_failure;
+  if (m.numero_errore == error_number(ScenarioError::unreadable)) s.message = m.read_failure;
   return s;
 }
 
@@ -95,7 +95,7 @@ CompileResult compile(const DescriptionTexts& texts, const CompileOptions& optio
     try {
       r.status = run_stages(m, texts, rows);
     } catch (const FatalError& e) {
-      r.status = stopped(CompileStatus::Ending::fatal, e.numero(), {});
+      r.status = stopped(CompileStatus::Ending::fatal, e.number(), {});
     } catch (const std::runtime_error& e) {
       // The readers record every failure of reading as error 25; only a
       // text that could not be discarded afterwards comes this far.

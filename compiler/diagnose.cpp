@@ -12,7 +12,7 @@ namespace {
 // post-processing errors quadratic.
 constexpr std::string_view replaced_code = "";
 
-std::string error_code(ScenarioError e) { return "error-" + std::to_string(numero(e)); }
+std::string error_code(ScenarioError e) { return "error-" + std::to_string(error_number(e)); }
 
 // Hands the held warnings to the outlet once a batch is full; called before
 // a diagnostic is recorded, so that no caller still holds one of them.
@@ -32,7 +32,7 @@ void settle(Modello& m) {
 
 Diagnostic& record_error(Modello& m, ScenarioError e, TextSpan at) {
   settle(m);
-  m.numero_errore = numero(e);
+  m.numero_errore = error_number(e);
   Diagnostic d;
   d.severity = Severity::error;
   d.code = error_code(e);
@@ -120,7 +120,7 @@ std::string kind_name(std::uint8_t t) {
 std::string what_holds(const Modello& m, std::size_t c) {
   const cella& k = m.celle.at(c);
   auto entry_text = [&](std::int16_t indice) -> std::string {
-    if (indice < 1 || indice >= voce::numero) return "";
+    if (indice < 1 || indice >= voce::count) return "";
     return printable(m.tabella_percorso[static_cast<std::size_t>(indice)].testo);
   };
   switch (k.tipo_cella) {

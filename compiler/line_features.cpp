@@ -27,8 +27,8 @@ namespace {
 class PlanSteps {
  public:
   PlanSteps(Tracciato& t, std::size_t c)
-      : out_(t), x0_(t.valore(c - 2, 0)), y0_(t.valore(c - 2, 1)), x1_(t.valore(c - 1, 0)),
-        y1_(t.valore(c - 1, 1)) {
+      : out_(t), x0_(t.value(c - 2, 0)), y0_(t.value(c - 2, 1)), x1_(t.value(c - 1, 0)),
+        y1_(t.value(c - 1, 1)) {
     // The plan cursor and the plan's own count of points set move together.
     if (out_.next_point() != c) throw std::logic_error("the plan cursor is not at the plan's next point");
   }
@@ -72,7 +72,7 @@ class PlanSteps {
   template <typename Turn>
   void follow(std::size_t n, Turn turn) {
     Step<Turn> s{x0_, y0_, x1_, y1_, turn};
-    out_.reali(n, s);
+    out_.reals(n, s);
     x0_ = s.x0;
     y0_ = s.y0;
     x1_ = s.x1;
@@ -90,14 +90,14 @@ std::int64_t cella_di(std::int32_t posizione) { return indice_vicino(posizione /
 double curvatura(std::string_view parola) {
   const auto& k = curve_class_curvature;
   for (std::size_t classe = 0; classe < k.size(); ++classe) {
-    if (contiene(parola, curve_class_digits.substr(classe, 1)))
-      return contiene_ci(parola, std::string_view(&curve_left, 1)) ? -k[classe] : k[classe];
+    if (contains(parola, curve_class_digits.substr(classe, 1)))
+      return contains_ci(parola, std::string_view(&curve_left, 1)) ? -k[classe] : k[classe];
   }
   return 0.0;
 }
 
 void seed_plan(Tracciato& t) {
-  if (!t.esiste()) return;
+  if (!t.exists()) return;
   t.set_integer_point(0, 0, 0);
   t.set_integer_point(1, 0, 1);
 }
@@ -108,7 +108,7 @@ bool lay_curve(Modello& m, LineState& st, std::int64_t inizio, std::int64_t lung
   // Without the plan the cursor moves all the same: the curve's checks and
   // warnings go by it.
   std::optional<PlanSteps> passi;
-  if (m.tracciato.esiste()) passi.emplace(m.tracciato, static_cast<std::size_t>(c));
+  if (m.tracciato.exists()) passi.emplace(m.tracciato, static_cast<std::size_t>(c));
   for (int tratto = 0; tratto < 2; ++tratto) {
     // The curve's end is a 32-bit sum, first formed once the straight part
     // is laid.
@@ -139,7 +139,7 @@ void complete_plan(Modello& m, LineState& st) {
   const std::int64_t c = st.cursore_piano;
   const std::int64_t ultimo = std::int64_t{m.lunghezza_totale} - 2;
   if (c > ultimo) return;
-  if (m.tracciato.esiste()) PlanSteps(m.tracciato, static_cast<std::size_t>(c)).passi(static_cast<std::size_t>(ultimo - c + 1), 0.0);
+  if (m.tracciato.exists()) PlanSteps(m.tracciato, static_cast<std::size_t>(c)).passi(static_cast<std::size_t>(ultimo - c + 1), 0.0);
   st.cursore_piano = static_cast<std::int32_t>(ultimo + 1);
 }
 
@@ -193,7 +193,7 @@ void memo_montagna(Modello& m, std::int32_t inizio, std::int32_t fine, std::int3
     tipo -= 10;
     marcatori = true;
   }
-  if (m.num_montagne >= max_montagne)
+  if (m.num_montagne >= max_mountains)
     throw ReadFailure(offset, "more than 80 mountains");
   const std::int32_t n = ++m.num_montagne;
   m.montagne_inizio[static_cast<std::size_t>(n)] = inizio;
@@ -234,7 +234,7 @@ std::optional<Refusal> memo_indicatori_v_max(Modello& m, std::int32_t posizione,
   const std::size_t offset = riga.offset();
   const std::int64_t i = cella_di(posizione);
   cella& c = m.celle[static_cast<std::size_t>(i)];
-  if (!libera(c)) return Refusal{ScenarioError::speed_board_cell_taken, i};
+  if (!is_free(c)) return Refusal{ScenarioError::speed_board_cell_taken, i};
   auto codice = [&](std::int32_t d, std::int32_t s) {
     std::optional<std::int16_t> v = nearest_as<std::int16_t>(d / 5.0 + s * 20.0);
     if (!v) throw ReadFailure(offset, "a speed board code does not fit 16 bits");
@@ -262,7 +262,7 @@ std::optional<Refusal> memo_cartello(Modello& m, LineState& st, std::int32_t pos
   const std::size_t offset = riga.offset();
   const std::int64_t i = cella_di(posizione);
   cella& c = m.celle[static_cast<std::size_t>(i)];
-  if (!libera(c)) return Refusal{ScenarioError::text_board_cell_taken, i};
+  if (!is_free(c)) return Refusal{ScenarioError::text_board_cell_taken, i};
   if (st.puntatore_cartelli < 1) throw ReadFailure(offset, "more than 80 text boards");
   if (testo.size() > 0xFFFF) throw ReadFailure(offset, "a board text longer than 65535 characters");
   note_feature(m, i, riga);

@@ -27,7 +27,7 @@ void create_cells(Modello& m, std::int32_t length, std::size_t offset) {
   m.ultima_cella = static_cast<std::int32_t>(nearest(m.lunghezza_totale / 50.0));
   m.celle.assign(static_cast<std::size_t>(m.ultima_cella) + 1, cella{});
   m.origins.cells.reset(m.celle.size());
-  if (m.scrivi_linea != 0 && m.plan_wanted) m.tracciato.crea(m.lunghezza_totale);
+  if (m.scrivi_linea != 0 && m.plan_wanted) m.tracciato.create(m.lunghezza_totale);
 }
 
 // The line reader's state while it reads one text.
@@ -113,7 +113,7 @@ RowOutcome read_repetition(LineReading& l, const RecordInfo&) {
   // The number of codes is the first digit of the list the keyword holds.
   const char* codes = nullptr;
   for (const char& c : repetition_codes)
-    if (!codes && contiene(l.keyword(), std::string_view(&c, 1))) codes = &c;
+    if (!codes && contains(l.keyword(), std::string_view(&c, 1))) codes = &c;
   if (!codes) return l.abandon(ScenarioError::repetition_without_code_count, l.watch.row());
   v.dato3 = v.dato2 == 0 ? 0 : *codes - '0';
   check_repetition_stretch(l.m, v.dato1, v.dato2, l.watch.value(1));
@@ -179,18 +179,18 @@ RowOutcome read_record(LineReading& l, std::size_t row) {
   l.row = row;
   const RecordInfo& rec = *l.rows.rows[row].record;
   switch (rec.id) {
-    case RecordId::lunghezza: return read_route_length(l, rec);
+    case RecordId::lunghezza_percorso: return read_route_length(l, rec);
     case RecordId::progressiva_tre:
     case RecordId::progressiva_due:
     case RecordId::progressiva_uno: return read_progressive(l, rec);
     case RecordId::sfondo_uno:
     case RecordId::sfondo_due:
     case RecordId::sfondo_tre: return read_background(l, rec);
-    case RecordId::ripetizione: return read_repetition(l, rec);
+    case RecordId::ripetizione_segnali: return read_repetition(l, rec);
     case RecordId::pendenza: return read_gradient(l, rec);
     case RecordId::curva: return read_curve(l, rec);
     case RecordId::montagna: return read_mountain(l, rec);
-    case RecordId::indicatori: return read_speed_board(l, rec);
+    case RecordId::indicatori_vmax: return read_speed_board(l, rec);
     case RecordId::cartello: return read_text_board(l, rec);
     default: return RowOutcome::next;  // a train description row: never read here
   }
@@ -203,13 +203,13 @@ bool read_line_rows(Modello& m, const RowList& rows, RowWatch& watch,
 
   // Everything before the "[generale]" field is skipped untested. An empty
   // text has none either.
-  if (!rows.generale_read) {
-    if (!rows.generale) {
+  if (!rows.general_read) {
+    if (!rows.general_field) {
       l.abandon(ScenarioError::no_general_section, {Text::linea, 0, 0});
       return false;
     }
     l.abandon(ScenarioError::no_general_section,
-              {Text::linea, rows.generale->offset, rows.text_of(*rows.generale).size()});
+              {Text::linea, rows.general_field->offset, rows.text_of(*rows.general_field).size()});
     recorded_error(m)->notes.push_back(
         {TextSpan{}, "the text's last field is never read, not even [generale]"});
     return false;
@@ -227,7 +227,7 @@ bool read_line_rows(Modello& m, const RowList& rows, RowWatch& watch,
 
   if (m.celle.empty())
     throw ReadFailure(rows.general_end, "no route length (" +
-                                            std::string(record(RecordId::lunghezza).keyword) +
+                                            std::string(record(RecordId::lunghezza_percorso).keyword) +
                                             ") before the body");
   m.num_montagne = 0;
   const bool plan = m.scrivi_linea != 0;

@@ -126,7 +126,7 @@ void check_lengths(Context& c) {
 bool positional(RecordId id) {
   switch (id) {
     case RecordId::pendenza: case RecordId::curva: case RecordId::montagna:
-    case RecordId::indicatori: case RecordId::cartello: case RecordId::velocita:
+    case RecordId::indicatori_vmax: case RecordId::cartello: case RecordId::velocita:
     case RecordId::aderenza: case RecordId::segnale: case RecordId::rallentamento:
     case RecordId::abbattimento:
       return true;
@@ -196,7 +196,7 @@ void check_speeds(Context& c) {
   std::optional<HighestLimit> limits;  // made for the first slowdown
   for (const ScannedRow& r : c.rows.rows) {
     const RecordId id = r.record->id;
-    if (id == RecordId::indicatori) {
+    if (id == RecordId::indicatori_vmax) {
       for (std::size_t i = 5; i <= 7; ++i) check_steps_of_5(c, r, i, std::string("a d-set speed"));
     } else if (id == RecordId::velocita) {
       const std::int32_t p = c.rows.number(r, 0), s = c.rows.number(r, 1);
@@ -331,11 +331,11 @@ void check_timetable(Context& c, const Timetable& tt) {
 // Texts without a header row (a fragment to try something) are not judged.
 void check_sections(Context& c) {
   const auto given = [&](RecordId id) { return c.rows.given[static_cast<std::size_t>(id)]; };
-  if ((!given(RecordId::vetture) && !given(RecordId::frenata) && !given(RecordId::sabbia) &&
+  if ((!given(RecordId::numero_vetture) && !given(RecordId::percentuale_massa_frenata) && !given(RecordId::sabbia) &&
        !given(RecordId::orologio)) ||
       c.rows.treno_generale == TextSpan::npos)
     return;
-  const TextSpan at{Text::treno, c.rows.treno_generale, generale_field.size()};
+  const TextSpan at{Text::treno, c.rows.treno_generale, general_header.size()};
   const auto missing = [&](RecordId id, std::string what) {
     if (given(id)) return;
     Diagnostic& d = c.warn_at("missing-section", at, "the train has no '" +

@@ -23,7 +23,7 @@ class RoutePostProcessing {
   cella& at(std::int64_t c) { return m_.celle[static_cast<std::size_t>(c)]; }
   std::uint8_t kind(std::int64_t c) { return at(c).tipo_cella; }
   // A cell beyond U counts as taken.
-  bool free(std::int64_t c) { return c >= 0 && c <= U_ && libera(at(c)); }
+  bool free(std::int64_t c) { return c >= 0 && c <= U_ && is_free(at(c)); }
   // A point at c, asked for by the slowdown at cell `per` (and standing
   // before the signal at cell `segnale`).
   void marca(std::int64_t c, std::int64_t per, std::int64_t segnale = -1) {

@@ -67,7 +67,7 @@ void memorizza_dati(Modello& m, const DescriptionTexts& testi, TextRows& rows) {
   // The files were read whole into memory, so nothing is left open here.
   scarta_se_esiste(testi.linea);
   scarta_se_esiste(testi.treno);
-  m.numero_errore = numero(ScenarioError::unreadable);
+  m.numero_errore = error_number(ScenarioError::unreadable);
 }
 
 }  // namespace scenario

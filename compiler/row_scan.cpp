@@ -60,7 +60,7 @@ RowScan scan_rows(const RowList& linea, const RowList& treno) {
   out.treno = treno.source;
   take(out, linea);
   take(out, treno);
-  if (treno.generale_read) out.treno_generale = treno.generale->offset;
+  if (treno.general_read) out.treno_generale = treno.general_field->offset;
   return out;
 }
 

@@ -195,7 +195,7 @@ void RowWatch::rows_before_generale() {
   for (const Field& f : rows_.preamble) {
     const std::string_view field = rows_.text_of(f);
     // A comment, such as a title line, even past a comma on its line.
-    if (contiene(field, "-")) continue;
+    if (contains(field, "-")) continue;
     if (const std::size_t start = line_start_before(f.offset); start != line) {
       line = start;
       std::size_t first = start;
@@ -206,7 +206,7 @@ void RowWatch::rows_before_generale() {
     if (!f.comma_after) continue;  // not shaped like a record
     const RecordInfo* k = text_ == Text::linea ? passing(Section::general, field) : nullptr;
     if (!k) k = passing(text_ == Text::linea ? Section::body : Section::train, field);
-    if (!k || contiene(field, "[")) continue;
+    if (!k || contains(field, "[")) continue;
     before_generale_.push_back({text_, f.offset, field.size()});
   }
 }
@@ -271,12 +271,12 @@ void RowWatch::record(std::size_t i) {
 
 void RowWatch::keyword_in_comment() {
   const int limit = comment_fields(section_);
-  const bool hyphen = contiene(field_, "-");
+  const bool hyphen = contains(field_, "-");
   const char first = field_.empty() ? ' ' : field_.front();
   const bool marked = !is_letter(first) && first != '[' && first != '"' && first != '_';
   // Words alone on their line read like a comment, unless they are a
   // keyword as the writers emit it (its values may follow on the next line).
-  const bool prose = !comma_follows_ && contiene(field_, " ") && !written_keyword(field_);
+  const bool prose = !comma_follows_ && contains(field_, " ") && !written_keyword(field_);
   if (!hyphen && !marked && !prose) return;
   commented_ = true;
   Diagnostic& d = warn(m_, "keyword-in-comment", row(),
@@ -398,7 +398,7 @@ Fix RowWatch::placeholders(int has, bool read_whole) const {
 
 void RowWatch::unrecognised() {
   const std::string_view f = field_;
-  if (f.empty() || !comma_follows_ || contiene(f, "-") || contiene(f, "[") || contiene(f, "]")) return;
+  if (f.empty() || !comma_follows_ || contains(f, "-") || contains(f, "[") || contains(f, "]")) return;
   auto not_read = [&](std::string why, std::string fix) {
     Diagnostic& d = warn(m_, "not-read", row(), quoted(f) + " " + why);
     d.notes.push_back({TextSpan{}, std::move(fix)});
@@ -543,9 +543,9 @@ void RowWatch::curve(const LineState& st, std::string_view keyword, double k, st
                      std::int32_t n) {
   // The side: an 's' anywhere makes a left-hand curve, even in "destra".
   const char right = curve_right;
-  if (k < 0 && (contiene_ci(keyword, curve_keyword(std::string_view(&right, 1), "")) ||
-                contiene_ci(keyword, "destr") ||
-                contiene_ci(keyword, "right"))) {
+  if (k < 0 && (contains_ci(keyword, curve_keyword(std::string_view(&right, 1), "")) ||
+                contains_ci(keyword, "destr") ||
+                contains_ci(keyword, "right"))) {
     Diagnostic& d = warn(m_, "curve-keyword", row(),
                          quoted(keyword) + " is read as a left-hand curve: any 's' in a curve "
                                            "keyword makes it left-handed");
@@ -556,7 +556,7 @@ void RowWatch::curve(const LineState& st, std::string_view keyword, double k, st
   if (digits > 1) {
     char cls = '1';
     for (char c : curve_class_digits)
-      if (contiene(keyword, std::string_view(&c, 1))) {
+      if (contains(keyword, std::string_view(&c, 1))) {
         cls = c;
         break;
       }

@@ -25,7 +25,7 @@ std::optional<Refusal> memo_segnale(Modello& m, RowRef riga, std::int32_t posizi
                                     std::int32_t& tempo) {
   const std::int64_t i = cella_di(posizione);
   cella& c = at(m, i);
-  if (!libera(c)) return Refusal{ScenarioError::signal_cell_taken, i};
+  if (!is_free(c)) return Refusal{ScenarioError::signal_cell_taken, i};
   note_feature(m, i, riga);
   // The codes keep the low 16 bits, whatever the row held.
   c.tipo_cella = tipo::segnale;
@@ -52,12 +52,12 @@ std::optional<Refusal> memo_rallentamento(Modello& m, RowRef riga, std::int32_t 
   const CelleRallentamento k = celle_rallentamento(x, l);
   const bool avviso = x > slowdown_warning_above;
   if (avviso) {
-    if (!libera(at(m, k.avviso))) return Refusal{ScenarioError::warning_cell_taken, k.avviso};
+    if (!is_free(at(m, k.avviso))) return Refusal{ScenarioError::warning_cell_taken, k.avviso};
   } else {
     f_ta = 0;
   }
-  if (!libera(at(m, k.inizio))) return Refusal{ScenarioError::slowdown_start_cell_taken, k.inizio};
-  if (!libera(at(m, k.fine))) return Refusal{ScenarioError::slowdown_end_cell_taken, k.fine};
+  if (!is_free(at(m, k.inizio))) return Refusal{ScenarioError::slowdown_start_cell_taken, k.inizio};
+  if (!is_free(at(m, k.fine))) return Refusal{ScenarioError::slowdown_end_cell_taken, k.fine};
   // Start after end: with a length of 0 both are one cell, which stays a start.
   for (auto [i, kind] : {std::pair{k.fine, tipo::fine_rallentamento},
                          std::pair{k.inizio, tipo::inizio_rallentamento}}) {
@@ -79,7 +79,7 @@ std::optional<Refusal> memo_rallentamento(Modello& m, RowRef riga, std::int32_t 
   }
   if (f_ta != 0) {
     for (int j = 0; j < slowdown_approach_marks; ++j) {
-      if (!libera(at(m, k.preavviso - j)))
+      if (!is_free(at(m, k.preavviso - j)))
         return Refusal{ScenarioError::approach_cells_taken, k.preavviso - j};
     }
     for (int j = 0; j < slowdown_approach_marks; ++j) {
@@ -99,7 +99,7 @@ std::optional<Refusal> memo_abbattimento(Modello& m, RowRef riga, std::int32_t p
                                          std::int32_t valore) {
   const std::int64_t i = cella_abbattimento(posizione);
   cella& c = at(m, i);
-  if (!libera(c)) return Refusal{ScenarioError::abbattimento_cell_taken, i};
+  if (!is_free(c)) return Refusal{ScenarioError::abbattimento_cell_taken, i};
   note_feature(m, i, riga);
   if (valore > 0) {
     c.tipo_cella = tipo::abbattimento_con_valore;

@@ -141,7 +141,7 @@ RowOutcome record_station(Modello& m, const RowList& rows, std::size_t row, std:
     }
     const std::int64_t i = indice_vicino(fermata);
     cella& c = m.celle[static_cast<std::size_t>(i)];
-    if (!libera(c)) warn_stop_over_feature(m, watch, i, v.testo);
+    if (!is_free(c)) warn_stop_over_feature(m, watch, i, v.testo);
     note_feature(m, i, watch.row_ref());
     c.tipo_cella = tipo::fermata;
     c.valore_a = static_cast<std::int16_t>(e);

@@ -109,7 +109,7 @@ void unclosed_quote(Modello& m, Text text, const Field& f, std::string_view s) {
 bool header_like(std::string_view f) {
   if (f.empty() || f.front() == '-') return false;
   const bool open = f.front() == '[', shut = f.back() == ']';
-  return (open || shut) && !(contiene(f, "[") && contiene(f, "]"));
+  return (open || shut) && !(contains(f, "[") && contains(f, "]"));
 }
 
 // The line description's general section lasts to the first field holding
@@ -128,10 +128,10 @@ void malformed_header(Modello& m, std::string_view s) {
   while (fields.next(f)) {
     const std::string_view v = trimmed(s.substr(f.start, f.end - f.start));
     if (!generale) {
-      generale = contains_generale(v);
+      generale = holds_general_header(v);
       continue;
     }
-    if (contiene(v, "[") && contiene(v, "]") && (v.empty() || v.front() != '-')) {
+    if (contains(v, "[") && contains(v, "]") && (v.empty() || v.front() != '-')) {
       until = f.start;
       break;
     }

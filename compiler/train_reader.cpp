@@ -214,8 +214,8 @@ RowOutcome read_station(TrainReading& t) {
 RowOutcome read_record(TrainReading& t, std::size_t row) {
   t.row = row;
   switch (t.rows.rows[row].record->id) {
-    case RecordId::frenata: return read_braked_mass(t);
-    case RecordId::vetture: return read_cars(t);
+    case RecordId::percentuale_massa_frenata: return read_braked_mass(t);
+    case RecordId::numero_vetture: return read_cars(t);
     case RecordId::velocita: return read_speed_step(t);
     case RecordId::aderenza: return read_adhesion_step(t);
     case RecordId::orologio: return read_clock(t);
@@ -233,7 +233,7 @@ void read_train_rows(Modello& m, DescriptionText& source, const RowList& rows, R
   watch.check_encoding();
   TrainReading t{m, rows, watch, source, board_pointer, 0, {}, {}};
 
-  if (rows.generale_read)
+  if (rows.general_read)
     watch.found_generale();
   else
     watch.no_generale();

@@ -58,7 +58,7 @@ void RepeatedRecords::seen(const RecordInfo& rec, TextSpan row) {
     Diagnostic& d = warn(m_, "repeated-record", row,
                          "'" + std::string(rec.keyword) + "' is given again: its values replace "
                          "those of the row before" +
-                             (rec.id == RecordId::lunghezza
+                             (rec.id == RecordId::lunghezza_percorso
                                   ? ", and the track cells are made anew for this length"
                                   : ""));
     d.notes.push_back({last, "the earlier '" + std::string(rec.keyword) + "', whose values are lost"});
@@ -138,7 +138,7 @@ void explain_slowdown_too_long(Modello& m, TextSpan lunghezza, std::int32_t x, s
 
 void explain_before_the_start(Modello& m) {
   Diagnostic* d = recorded_error(m);
-  if (!d || m.numero_errore != numero(ScenarioError::beyond_the_track) || m.posizione_errore >= 0) return;
+  if (!d || m.numero_errore != error_number(ScenarioError::beyond_the_track) || m.posizione_errore >= 0) return;
   const std::int32_t p = m.posizione_errore;
   d->message = "position before the start of the line (position " + std::to_string(p) + " m)";
   d->notes.insert(d->notes.begin(),

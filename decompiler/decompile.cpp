@@ -212,10 +212,10 @@ void compare_cells(const CompiledModel& c, const Modello& m, Comparison& k) {
 std::string element(const Tracciato& t, std::size_t p, int coord) {
   switch (t.tipo(p, coord)) {
     case Tracciato::Tipo::vuoto: return "empty";
-    case Tracciato::Tipo::intero: return "integer " + number(static_cast<std::int64_t>(t.valore(p, coord)));
+    case Tracciato::Tipo::intero: return "integer " + number(static_cast<std::int64_t>(t.value(p, coord)));
     case Tracciato::Tipo::reale: {
       char s[40];
-      std::snprintf(s, sizeof s, "real %.17g", t.valore(p, coord));
+      std::snprintf(s, sizeof s, "real %.17g", t.value(p, coord));
       return s;
     }
   }
@@ -237,7 +237,7 @@ void compare_plan(const Tracciato& a, const Tracciato& b, Comparison& k) {
   for (int coord = 0; coord < 2; ++coord) {
     for (std::size_t p = 0; p < n; ++p) {
       const Tracciato::Tipo ka = a.tipo(p, coord), kb = b.tipo(p, coord);
-      const double va = a.valore(p, coord), vb = b.valore(p, coord);
+      const double va = a.value(p, coord), vb = b.value(p, coord);
       if (ka != kb || std::bit_cast<std::uint64_t>(va) != std::bit_cast<std::uint64_t>(vb))
         k.difference(offset, "point " + std::to_string(p) + " coordinate " + std::to_string(coord),
                      element(a, p, coord), element(b, p, coord));

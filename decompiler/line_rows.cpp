@@ -74,8 +74,8 @@ void general_section(const CompiledModel& c, RowPrinter& out) {
   const voce_percorso& treno = c.route[voce::treno];
   const voce_percorso& scenario = c.route[voce::scenario];
   const voce_percorso& ripetizione = c.route[voce::ripetizione];
-  out.line(generale_field);
-  out.row(record(RecordId::lunghezza), {treno.dato2});
+  out.line(general_header);
+  out.row(record(RecordId::lunghezza_percorso), {treno.dato2});
   const std::array<Progressive, 3> p = progressives_read(c);
   out.row(record(RecordId::progressiva_uno), {p[0].position, p[0].value, p[0].flag});
   out.row(record(RecordId::progressiva_due), {p[1].position, p[1].value, p[1].flag});
@@ -114,11 +114,11 @@ std::vector<Curve> curve(const Tracciato& t) {
   std::vector<Curve> out;
   const std::size_t punti = t.punti();
   if (punti < 3) return out;
-  double x0 = t.valore(0, 0), y0 = t.valore(0, 1), x1 = t.valore(1, 0), y1 = t.valore(1, 1);
+  double x0 = t.value(0, 0), y0 = t.value(0, 1), x1 = t.value(1, 0), y1 = t.value(1, 1);
   std::size_t last_kind = 0;
   for (std::size_t c = 2; c < punti; ++c) {
     if (t.tipo(c) != Tracciato::Tipo::reale) break;
-    const double x = t.valore(c, 0), y = t.valore(c, 1);
+    const double x = t.value(c, 0), y = t.value(c, 1);
     const double dx = x1 - x0, dy = y1 - y0;
     auto steps_as = [&](double k) {
       if (k == 0.0) return x1 + dx == x && y1 + dy == y;
@@ -231,7 +231,7 @@ void boards(const CompiledModel& c, RowPrinter& out) {
       const auto [vbs, vbd] = speeds_of(x.valore_b);
       const auto [vcs, vcd] = speeds_of(x.valore_c);
       const auto [ss, sd] = stripes_of(x.valore_d);
-      out.row(record(RecordId::indicatori), {p, vas, vbs, vcs, ss, vad, vbd, vcd, sd});
+      out.row(record(RecordId::indicatori_vmax), {p, vas, vbs, vcs, ss, vad, vbd, vcd, sd});
     } else if (x.tipo_cella == tipo::cartello) {
       texts.emplace_back(x.valore_a, p);
     }
@@ -256,7 +256,7 @@ void boards(const CompiledModel& c, RowPrinter& out) {
 }  // namespace
 
 int lowest_board_entry(const CompiledModel& c) {
-  std::vector<bool> mentioned(voce::numero, false);
+  std::vector<bool> mentioned(voce::count, false);
   for (const cella& x : c.cells)
     if (x.tipo_cella == tipo::cartello && x.valore_a >= 1 && x.valore_a <= voce::primo_cartello)
       mentioned[static_cast<std::size_t>(x.valore_a)] = true;

@@ -15,7 +15,7 @@
 namespace scenario {
 
 struct CompiledModel {
-  std::array<voce_percorso, voce::numero> route{};
+  std::array<voce_percorso, voce::count> route{};
   std::vector<cella> cells;
   const Tracciato* plan = nullptr;  // no line file, no curves
 };

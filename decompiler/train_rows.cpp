@@ -27,9 +27,9 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a,
 void header(const CompiledModel& c, RowPrinter& out) {
   const voce_percorso& treno = c.route[voce::treno];
   const voce_percorso& r = c.route[voce::ripetizione];
-  out.line(generale_field);
-  out.row(record(RecordId::vetture), {treno.dato3});
-  out.row(record(RecordId::frenata), {treno.dato1});
+  out.line(general_header);
+  out.row(record(RecordId::numero_vetture), {treno.dato3});
+  out.row(record(RecordId::percentuale_massa_frenata), {treno.dato1});
   out.row(record(RecordId::sabbia), {r.intero1});
   out.row(record(RecordId::orologio), {r.intero3, r.intero4, r.intero5});
 }
@@ -62,22 +62,22 @@ void stations(const CompiledModel& c, RowPrinter& out) {
     const voce_percorso& v = c.route[static_cast<std::size_t>(e)];
     const std::int64_t p = v.dato3;
     // The length is not kept: it comes back from the stretch.
-    std::int64_t lunghezza = 0;
+    std::int64_t length = 0;
     std::int64_t byte4 = v.byte4;
     const int t = v.tipo_voce;
     if (t == 5 || t == 6 || t == 7 || t == 8) {
-      lunghezza = p - v.dato1;
+      length = p - v.dato1;
     } else {
-      lunghezza = 2 * (p - v.dato1);
+      length = 2 * (p - v.dato1);
       // The first station's extension flag is cleared once its stretch is
       // laid: the stretch still shows it.
-      if (e == 1 && std::int64_t{v.dato2} - (p + lunghezza / 2) == 50) byte4 = 1;
+      if (e == 1 && std::int64_t{v.dato2} - (p + length / 2) == 50) byte4 = 1;
     }
     const std::int64_t d = v.dato4;
     const std::int64_t hours = d / 3600, rest = d % 3600;
     out.line(station_comment(v));
     out.row(record(RecordId::stazione),
-            {p, t, lunghezza, v.byte1, v.byte5, byte4, v.intero1, v.intero2, v.byte2, v.intero3,
+            {p, t, length, v.byte1, v.byte5, byte4, v.intero1, v.intero2, v.byte2, v.intero3,
              v.intero4, v.intero5, v.byte3, hours, rest / 60, rest % 60},
             v.testo);
   }

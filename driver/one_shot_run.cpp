@@ -17,8 +17,8 @@ namespace scenario {
 namespace {
 
 // Shows " Errore n. " and the number, then ends the program.
-[[noreturn]] void errore(std::int32_t numero) {
-  platform::message_box(" Errore n. " + std::to_string(numero));
+[[noreturn]] void errore(std::int32_t number) {
+  platform::message_box(" Errore n. " + std::to_string(number));
   platform::end_program(1);
 }
 

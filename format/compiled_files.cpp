@@ -91,7 +91,7 @@ void write_files(const Modello& m, const std::string& folder, const FileNames& f
                  std::optional<LineFileBegun> begun) {
   // A model compiled without its plan has no line file to give: an empty
   // one would be taken for the real one.
-  if (m.scrivi_linea != 0 && !m.tracciato.esiste())
+  if (m.scrivi_linea != 0 && !m.tracciato.exists())
     throw std::logic_error("the compiled line file of a model compiled without its plan");
   if (m.scrivi_linea != 0) {
     // The plan is its file image already: coordinate 0, then coordinate 1.

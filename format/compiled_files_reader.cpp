@@ -104,7 +104,7 @@ std::uint64_t largest_file_size(CompiledFileKind kind) {
   switch (kind) {
     // Each entry's text at the longest its length field allows.
     case CompiledFileKind::percorso:
-      return std::uint64_t{voce::numero} * (route_entry_fixed_size + longest_route_text);
+      return std::uint64_t{voce::count} * (route_entry_fixed_size + longest_route_text);
     case CompiledFileKind::celle: return most_cells * cell_size;
     // Two elements a point, each at most a real.
     case CompiledFileKind::linea: return most_points * 2 * Tracciato::element_width(Tracciato::Tipo::reale);
@@ -113,9 +113,9 @@ std::uint64_t largest_file_size(CompiledFileKind kind) {
   return 0;
 }
 
-std::array<voce_percorso, voce::numero> read_route(std::string_view bytes) {
+std::array<voce_percorso, voce::count> read_route(std::string_view bytes) {
   ByteReader r(bytes);
-  std::array<voce_percorso, voce::numero> table;
+  std::array<voce_percorso, voce::count> table;
   const RouteField& mark = route_field("intero1");
   for (std::size_t i = 0; i < table.size(); ++i) {
     voce_percorso& v = table[i];
@@ -200,7 +200,7 @@ Tracciato read_plan(std::string_view bytes) {
     half += Tracciato::element_width(*element_kind(tag.number(plan_tag_layout, {"element", e, ""})));
   }
   Tracciato t;
-  t.crea(static_cast<std::int32_t>(points - 1));
+  t.create(static_cast<std::int32_t>(points - 1));
   Tracciato::Appender out(t);
   ByteReader r0(bytes.substr(0, half));
   ByteReader r1(bytes.substr(half));

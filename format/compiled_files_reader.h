@@ -39,7 +39,7 @@ std::uint64_t largest_file_size(CompiledFileKind kind);
 
 // Exactly 87 entries and nothing after them; entry 85 carries the format
 // mark 610.
-std::array<voce_percorso, voce::numero> read_route(std::string_view bytes);
+std::array<voce_percorso, voce::count> read_route(std::string_view bytes);
 
 // Whole 15-byte records, at least cells 0 and 1 and at most as many as the
 // longest route has; cell 1 carries the format mark 5121.

@@ -33,22 +33,22 @@ namespace {
 
 using namespace scenario;
 
-constexpr std::string_view separatore = "~~treno~~";
+constexpr std::string_view separator = "~~treno~~";
 
-[[noreturn]] void fail_run(const std::string& cosa) {
-  std::fprintf(stderr, "compile: %s\n", cosa.c_str());
+[[noreturn]] void fail_run(const std::string& what) {
+  std::fprintf(stderr, "compile: %s\n", what.c_str());
   std::abort();
 }
 
 // A compilation that ends normally gives files their own reader accepts.
 template <typename Serialise, typename Read>
-void rileggi(const Modello& m, const char* nome, Serialise serialise, Read read) {
+void read_back(const Modello& m, const char* file, Serialise serialise, Read read) {
   ByteBuffer b;
   serialise(m, b);
   try {
     read(std::string_view(reinterpret_cast<const char*>(b.data().data()), b.size()));
   } catch (const std::exception& e) {
-    fail_run(std::string(nome) + " does not read back: " + e.what());
+    fail_run(std::string(file) + " does not read back: " + e.what());
   }
 }
 
@@ -56,16 +56,16 @@ void rileggi(const Modello& m, const char* nome, Serialise serialise, Read read)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t taglio = input.find(separatore);
-  std::optional<std::string_view> treno;
-  if (taglio != std::string_view::npos) treno = input.substr(taglio + separatore.size());
-  TextInMemory testo_linea(input.substr(0, taglio), "Fuzz_linea.txt");
-  TextInMemory testo_treno(treno, "Fuzz_1-.txt");
+  const std::size_t cut = input.find(separator);
+  std::optional<std::string_view> train;
+  if (cut != std::string_view::npos) train = input.substr(cut + separator.size());
+  TextInMemory line_text(input.substr(0, cut), "Fuzz_linea.txt");
+  TextInMemory train_text(train, "Fuzz_1-.txt");
 
-  const CompileResult r = compile({testo_linea, testo_treno}, {.names = {"Fuzz", "1"}, .read_curves = false});
+  const CompileResult r = compile({line_text, train_text}, {.names = {"Fuzz", "1"}, .read_curves = false});
   if (!r.status.has_files()) return 0;
   const Modello& m = r.model;
-  rileggi(m, "the route file", serialize_route, [](std::string_view b) { read_route(b); });
-  rileggi(m, "the cell file", serialize_cells, [](std::string_view b) { read_cells(b); });
+  read_back(m, "the route file", serialize_route, [](std::string_view b) { read_route(b); });
+  read_back(m, "the cell file", serialize_cells, [](std::string_view b) { read_cells(b); });
   return 0;
 }

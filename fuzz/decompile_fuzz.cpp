@@ -13,24 +13,24 @@
 
 namespace {
 
-constexpr std::string_view segno_celle = "~~celle~~";
-constexpr std::string_view segno_linea = "~~linea~~";
+constexpr std::string_view cells_marker = "~~celle~~";
+constexpr std::string_view line_marker = "~~linea~~";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace scenario;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t celle = input.find(segno_celle);
-  if (celle == std::string_view::npos) return 0;
+  const std::size_t cells_at = input.find(cells_marker);
+  if (cells_at == std::string_view::npos) return 0;
   CompiledBytes files;
-  files.percorso = input.substr(0, celle);
-  std::string_view resto = input.substr(celle + segno_celle.size());
-  if (const std::size_t linea = resto.find(segno_linea); linea != std::string_view::npos) {
-    files.linea = resto.substr(linea + segno_linea.size());
-    resto = resto.substr(0, linea);
+  files.percorso = input.substr(0, cells_at);
+  std::string_view rest = input.substr(cells_at + cells_marker.size());
+  if (const std::size_t line_at = rest.find(line_marker); line_at != std::string_view::npos) {
+    files.linea = rest.substr(line_at + line_marker.size());
+    rest = rest.substr(0, line_at);
   }
-  files.celle = resto;
+  files.celle = rest;
   try {
     const Decompiled d = decompile(files, {"Seme", "1"});
     // An inexact result says where; an exact one has texts.

@@ -20,8 +20,8 @@ namespace {
 
 using namespace scenario;
 
-void uguale(std::span<const std::uint8_t> scritto, std::string_view letto, const char* file) {
-  if (std::string_view(reinterpret_cast<const char*>(scritto.data()), scritto.size()) == letto)
+void expect_same(std::span<const std::uint8_t> written, std::string_view read, const char* file) {
+  if (std::string_view(reinterpret_cast<const char*>(written.data()), written.size()) == read)
     return;
   std::fprintf(stderr, "dump: the %s read does not write back to the same bytes\n", file);
   std::abort();
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.tabella_percorso = read_route(bytes);
     ByteBuffer b;
     serialize_route(m, b);
-    uguale(b.data(), bytes, "route file");
+    expect_same(b.data(), bytes, "route file");
   } catch (const MalformedFile&) {
   }
 
@@ -49,17 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const cella& c : m.celle) static_cast<void>(cell_kind_name(c.tipo_cella));
     ByteBuffer b;
     serialize_cells(m, b);
-    uguale(b.data(), bytes, "cell file");
+    expect_same(b.data(), bytes, "cell file");
   } catch (const MalformedFile&) {
   }
 
   try {
     const Tracciato t = read_plan(bytes);
-    std::string scritto;
-    serialize_plan(t, 4096, [&](std::span<const std::uint8_t> pezzo) {
-      scritto.append(reinterpret_cast<const char*>(pezzo.data()), pezzo.size());
+    std::string written;
+    serialize_plan(t, 4096, [&](std::span<const std::uint8_t> piece) {
+      written.append(reinterpret_cast<const char*>(piece.data()), piece.size());
     });
-    uguale({reinterpret_cast<const std::uint8_t*>(scritto.data()), scritto.size()}, bytes,
+    expect_same({reinterpret_cast<const std::uint8_t*>(written.data()), written.size()}, bytes,
            "compiled line file");
   } catch (const MalformedFile&) {
   }

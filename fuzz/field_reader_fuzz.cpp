@@ -19,80 +19,80 @@ namespace {
 using scenario::FieldReader;
 using scenario::ReadFailure;
 
-void richiedi(bool condizione, const char* cosa) {
-  if (condizione) return;
-  std::fprintf(stderr, "field reader: %s\n", cosa);
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "field reader: %s\n", what);
   std::abort();
 }
 
-bool dentro(std::string_view parte, std::string_view tutto) {
-  return parte.data() >= tutto.data() && parte.data() + parte.size() <= tutto.data() + tutto.size();
+bool inside(std::string_view part, std::string_view whole) {
+  return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
 }
 
-bool fine_campo(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool ends_field(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The value a number field spells, worked out apart from the reader: empty
 // is 0; otherwise an optional sign and digits that fit 32 bits, or nothing.
-bool valore_atteso(std::string_view token, std::int32_t& valore) {
-  valore = 0;
+bool expected_value(std::string_view token, std::int32_t& value) {
+  value = 0;
   if (token.empty()) return true;
   if (token.front() == '+') {
     token.remove_prefix(1);
     if (token.empty() || token.front() < '0' || token.front() > '9') return false;
   }
-  const auto [fine, errore] = std::from_chars(token.data(), token.data() + token.size(), valore);
-  return errore == std::errc{} && fine == token.data() + token.size();
+  const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  return error == std::errc{} && end == token.data() + token.size();
 }
 
-void controlla_posizione(std::string_view testo, std::size_t offset) {
-  const scenario::Location l = FieldReader::locate(testo, offset);
-  richiedi(l.line >= 1 && l.column >= 1 && l.column <= offset + 1, "locate out of range");
-  const std::string_view riga = FieldReader::line_at(testo, offset);
-  richiedi(dentro(riga, testo), "line_at outside the text");
-  richiedi(riga.find_first_of("\r\n") == std::string_view::npos, "line_at holds a line end");
+void check_location(std::string_view text, std::size_t offset) {
+  const scenario::Location l = FieldReader::locate(text, offset);
+  require(l.line >= 1 && l.column >= 1 && l.column <= offset + 1, "locate out of range");
+  const std::string_view line = FieldReader::line_at(text, offset);
+  require(inside(line, text), "line_at outside the text");
+  require(line.find_first_of("\r\n") == std::string_view::npos, "line_at holds a line end");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  const auto scelte = input.ConsumeIntegral<std::uint64_t>();
-  const std::string testo = input.ConsumeRemainingBytesAsString();
-  const std::string_view tutto = testo;
-  FieldReader r(tutto);
-  bool posizione_controllata = false;
+  const auto choices = input.ConsumeIntegral<std::uint64_t>();
+  const std::string text = input.ConsumeRemainingBytesAsString();
+  const std::string_view whole = text;
+  FieldReader r(whole);
+  bool location_checked = false;
 
   for (unsigned i = 0; !r.eof(); ++i) {
-    const std::size_t prima = r.offset();
-    const bool numero = (scelte >> (i % 64)) & 1;
+    const std::size_t before = r.offset();
+    const bool as_number = (choices >> (i % 64)) & 1;
     try {
-      if (numero) {
+      if (as_number) {
         const std::int32_t v = r.number();
-        const std::size_t inizio = r.field_start();
-        std::size_t fine = inizio;
-        while (fine < tutto.size() && !fine_campo(tutto[fine])) ++fine;
-        std::int32_t atteso = 0;
-        richiedi(valore_atteso(tutto.substr(inizio, fine - inizio), atteso) && v == atteso,
+        const std::size_t start = r.field_start();
+        std::size_t end = start;
+        while (end < whole.size() && !ends_field(whole[end])) ++end;
+        std::int32_t expected = 0;
+        require(expected_value(whole.substr(start, end - start), expected) && v == expected,
                  "number() differs from the digits of its field");
       } else {
         const std::string_view t = r.text();
-        richiedi(dentro(t, tutto), "text() outside the text");
-        const bool tra_virgolette = r.field_start() < tutto.size() && tutto[r.field_start()] == '"';
-        richiedi(tra_virgolette ? t.find('"') == std::string_view::npos
+        require(inside(t, whole), "text() outside the text");
+        const bool quoted = r.field_start() < whole.size() && whole[r.field_start()] == '"';
+        require(quoted ? t.find('"') == std::string_view::npos
                                 : t.find_first_of(",\r\n") == std::string_view::npos,
                  "text() runs over its end");
       }
-      richiedi(r.field_start() >= prima && r.field_start() <= r.offset(),
+      require(r.field_start() >= before && r.field_start() <= r.offset(),
                "the field starts outside the read");
     } catch (const ReadFailure& e) {
-      richiedi(e.offset() <= tutto.size(), "a failure offset past the text");
+      require(e.offset() <= whole.size(), "a failure offset past the text");
       // locate() scans from the start: once per input keeps the run linear.
-      if (!posizione_controllata) controlla_posizione(tutto, e.offset());
-      posizione_controllata = true;
+      if (!location_checked) check_location(whole, e.offset());
+      location_checked = true;
     }
     // Every read consumes at least one byte, so the readers' loops end.
-    richiedi(r.offset() > prima && r.offset() <= tutto.size(), "a read that did not advance");
+    require(r.offset() > before && r.offset() <= whole.size(), "a read that did not advance");
   }
-  if (!posizione_controllata) controlla_posizione(tutto, tutto.size() / 2);
+  if (!location_checked) check_location(whole, whole.size() / 2);
   return 0;
 }

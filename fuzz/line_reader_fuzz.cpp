@@ -16,45 +16,45 @@ namespace {
 
 using namespace scenario;
 
-void richiedi(bool condizione, const char* cosa) {
-  if (condizione) return;
-  std::fprintf(stderr, "line reader: %s\n", cosa);
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "line reader: %s\n", what);
   std::abort();
 }
 
-void leggi(std::string_view testo, std::int32_t j) {
+void read_line(std::string_view text, std::int32_t j) {
   Modello m;
   m.scrivi_linea = j;
-  std::int32_t puntatore_cartelli = voce::primo_cartello;
-  int letture = 0;
-  bool finito;
+  std::int32_t board_pointer = voce::primo_cartello;
+  int releases = 0;
+  bool finished;
   try {
-    finito = read_line_text(m, testo, puntatore_cartelli, [&] { ++letture; });
+    finished = read_line_text(m, text, board_pointer, [&] { ++releases; });
   } catch (const ReadFailure& e) {
-    richiedi(e.offset() == TextSpan::npos || e.offset() <= testo.size(),
+    require(e.offset() == TextSpan::npos || e.offset() <= text.size(),
              "a failure offset past the text");
     return;
   }
   // The description is let go exactly once on every way out.
-  richiedi(letture == 1, "the description was not let go exactly once");
+  require(releases == 1, "the description was not let go exactly once");
   if (!m.celle.empty())
-    richiedi(m.celle.size() == static_cast<std::size_t>(m.ultima_cella) + 1,
+    require(m.celle.size() == static_cast<std::size_t>(m.ultima_cella) + 1,
              "the cells do not end at ultima_cella");
-  if (!finito) return;
-  richiedi(!m.celle.empty(), "a finished line without cells");
-  richiedi(puntatore_cartelli >= 0 && puntatore_cartelli <= voce::primo_cartello,
+  if (!finished) return;
+  require(!m.celle.empty(), "a finished line without cells");
+  require(board_pointer >= 0 && board_pointer <= voce::primo_cartello,
            "the text board pointer left its range");
-  richiedi(m.num_montagne >= 0 && m.num_montagne <= max_montagne, "mountain count out of range");
+  require(m.num_montagne >= 0 && m.num_montagne <= max_mountains, "mountain count out of range");
   if (j != 0)
-    richiedi(m.tracciato.punti() == static_cast<std::size_t>(m.lunghezza_totale) + 1,
+    require(m.tracciato.punti() == static_cast<std::size_t>(m.lunghezza_totale) + 1,
              "the plan does not end at the line's end");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view testo(reinterpret_cast<const char*>(data), size);
-  leggi(testo, 0);
-  leggi(testo, 1);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  read_line(text, 0);
+  read_line(text, 1);
   return 0;
 }

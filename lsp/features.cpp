@@ -52,7 +52,7 @@ std::string metres_of_cell(std::int64_t c) {
 std::string cell_contents(const Modello& m, std::size_t c) {
   const cella& k = m.celle[c];
   auto entry_text = [&](std::int16_t e) -> std::string {
-    if (e < 1 || e >= voce::numero) return "";
+    if (e < 1 || e >= voce::count) return "";
     return to_utf8(m.tabella_percorso[static_cast<std::size_t>(e)].testo);
   };
   std::vector<std::string> parts;
@@ -387,7 +387,7 @@ json hover(const Document& d, const Unit* u, std::size_t offset) {
     return {{"contents", {{"kind", "markdown"}, {"value", md}}}, {"range", range_json(index, from, to)}};
   }
 
-  if (info.id == RecordId::lunghezza && u && u->has_cells)
+  if (info.id == RecordId::lunghezza_percorso && u && u->has_cells)
     md += "\nTrack cells 0 to " + std::to_string(u->model.ultima_cella) + ": the line and " +
           std::to_string(metri_oltre) + " m of run-out.\n";
   if (info.id == RecordId::curva && value(o, *r, 0) && value(o, *r, 1)) {
@@ -536,7 +536,7 @@ json document_symbols(const Document& d, const Unit* u) {
         break;
       case RecordId::segnale: kind = event_kind; break;
       case RecordId::rallentamento: kind = operator_kind; break;
-      case RecordId::indicatori: kind = constant_kind; break;
+      case RecordId::indicatori_vmax: kind = constant_kind; break;
       case RecordId::cartello:
         kind = string_kind;
         if (values.size() == 2) detail = "\"" + to_utf8(o.text_of(values[1])) + "\"";
@@ -601,7 +601,7 @@ json completion(const Document& d, std::size_t offset, bool snippets) {
   constexpr int keyword_kind = 14, snippet_format = 2, plain_format = 1, header_kind = 9;
   // "[" begins a section header: those the writers put into this text.
   if (start < offset && d.bytes[start] == '[') {
-    const auto lines = d.file->text == Text::linea ? scenario::righe_linea() : scenario::righe_treno();
+    const auto lines = d.file->text == Text::linea ? scenario::embedded_line_lines() : scenario::embedded_train_lines();
     for (const std::string_view line : lines) {
       if (line == scenario::end_of_lines) break;
       if (!line.starts_with('[')) continue;
@@ -623,7 +623,7 @@ json completion(const Document& d, std::size_t offset, bool snippets) {
       keyword = curve_keyword("${1|" + choices(std::string_view(sides, 2)) + "|}",
                               "${2|" + choices(curve_class_digits) + "|}");
       next = 3;
-    } else if (snippets && r.id == RecordId::ripetizione) {
+    } else if (snippets && r.id == RecordId::ripetizione_segnali) {
       keyword = repetition_keyword(
           "${1|" + choices(std::string_view(repetition_codes.data(), repetition_codes.size())) + "|}");
       next = 2;

@@ -309,7 +309,7 @@ const Unit& Workspace::unit(const std::string& line, const std::string& train) {
   // "file missing" would contradict the unreadable-text error above.
   if (!u.line_unreadable.empty())
     std::erase_if(found, [](const Diagnostic& d) {
-      return d.code == "error-" + std::to_string(numero(ScenarioError::line_text_missing));
+      return d.code == "error-" + std::to_string(error_number(ScenarioError::line_text_missing));
     });
   if (diagnostic_limit_ == 0) {
     // Those the compilation still held, after those it handed on.

@@ -7,7 +7,7 @@ namespace {
 
 using E = ScenarioError;
 
-constexpr std::array<ErrorEntry, 28> tabella{{
+constexpr std::array<ErrorEntry, 28> table{{
     {E::route_too_long, false, "route length greater than 1000000 m",
      "shorten the line: the route length may be at most 1000000"},
     {E::progressive_not_multiple_of_50, false, "a kilometric progressive position or value is not a multiple of 50",
@@ -67,30 +67,30 @@ constexpr std::array<ErrorEntry, 28> tabella{{
 
 }  // namespace
 
-const ErrorEntry* find_error(std::int32_t numero) {
-  for (const ErrorEntry& v : tabella)
-    if (scenario::numero(v.number) == numero) return &v;
+const ErrorEntry* find_error(std::int32_t number) {
+  for (const ErrorEntry& v : table)
+    if (scenario::error_number(v.number) == number) return &v;
   return nullptr;
 }
 
 const ErrorEntry& find_error(ScenarioError e) {
-  for (const ErrorEntry& v : tabella)
+  for (const ErrorEntry& v : table)
     if (v.number == e) return v;
   // Every enumerator has its row; a test walks them all.
-  return tabella.front();
+  return table.front();
 }
 
-std::string_view explain_error(std::int32_t numero) {
-  if (numero == 0) return "no error";
-  const ErrorEntry* v = find_error(numero);
+std::string_view explain_error(std::int32_t number) {
+  if (number == 0) return "no error";
+  const ErrorEntry* v = find_error(number);
   return v ? v->text : "unknown error";
 }
 
-std::string error_summary(std::int32_t numero, std::int32_t posizione) {
-  std::string riga = "error " + std::to_string(numero);
-  const ErrorEntry* v = find_error(numero);
-  if (v && v->has_position) riga += " at " + std::to_string(posizione) + " m";
-  return riga + ": " + std::string(explain_error(numero));
+std::string error_summary(std::int32_t number, std::int32_t position) {
+  std::string line = "error " + std::to_string(number);
+  const ErrorEntry* v = find_error(number);
+  if (v && v->has_position) line += " at " + std::to_string(position) + " m";
+  return line + ": " + std::string(explain_error(number));
 }
 
 }  // namespace scenario

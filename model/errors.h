@@ -45,19 +45,19 @@ enum class ScenarioError : std::int32_t {
   competition_code_set = 1251,
 };
 
-constexpr std::int32_t numero(ScenarioError e) { return static_cast<std::int32_t>(e); }
+constexpr std::int32_t error_number(ScenarioError e) { return static_cast<std::int32_t>(e); }
 
-inline constexpr std::int32_t errore_formato = numero(ScenarioError::format_mark_set);
-inline constexpr std::int32_t errore_codice = numero(ScenarioError::competition_code_set);
+inline constexpr std::int32_t errore_formato = error_number(ScenarioError::format_mark_set);
+inline constexpr std::int32_t errore_codice = error_number(ScenarioError::competition_code_set);
 
 class FatalError : public std::exception {
  public:
-  explicit FatalError(ScenarioError e) : numero_(scenario::numero(e)) {}
-  std::int32_t numero() const { return numero_; }
+  explicit FatalError(ScenarioError e) : number_(scenario::error_number(e)) {}
+  std::int32_t number() const { return number_; }
   const char* what() const noexcept override { return "fatal scenario error"; }
 
  private:
-  std::int32_t numero_;
+  std::int32_t number_;
 };
 
 struct ErrorEntry {
@@ -68,15 +68,15 @@ struct ErrorEntry {
 };
 
 // The entry for a number, or nullptr for a number that is not used.
-const ErrorEntry* find_error(std::int32_t numero);
+const ErrorEntry* find_error(std::int32_t number);
 const ErrorEntry& find_error(ScenarioError e);
 
 // The explanation, or "unknown error" for a number that is not used.
-std::string_view explain_error(std::int32_t numero);
+std::string_view explain_error(std::int32_t number);
 
 // One line for a recorded error state: "error 12 at 2500 m: no free cell in
 // a window before a slowdown start" (the position only where one goes with
 // the number).
-std::string error_summary(std::int32_t numero, std::int32_t posizione);
+std::string error_summary(std::int32_t number, std::int32_t position);
 
 }  // namespace scenario

@@ -69,13 +69,13 @@ inline constexpr std::uint8_t cartello = 14;
 }  // namespace tipo
 
 // Features go only into free cells; a mountain marker never blocks anything.
-inline bool libera(const cella& c) {
+inline bool is_free(const cella& c) {
   return c.tipo_cella == tipo::vuota || c.tipo_cella == tipo::marcatore_montagna;
 }
 
 // Fixed roles of route table indices.
 namespace voce {
-inline constexpr int numero = 87;
+inline constexpr int count = 87;
 inline constexpr int primo_cartello = 80;   // text boards grow downward from here
 inline constexpr int progressiva_tre = 81;
 inline constexpr int progressiva_due = 82;
@@ -85,9 +85,9 @@ inline constexpr int scenario = 85;         // backgrounds, name, format mark, r
 inline constexpr int ripetizione = 86;      // signal repetition, train number, sand, clock
 }  // namespace voce
 
-inline constexpr int max_montagne = 80;
+inline constexpr int max_mountains = 80;
 
-static_assert(Origins::entry_count == voce::numero);
+static_assert(Origins::entry_count == voce::count);
 
 // Where a compilation hands the diagnostics it stops holding (settle_batch
 // in compiler/diagnose.h): a front end that shows every one (a limit of 0)
@@ -109,10 +109,10 @@ struct Modello {
   std::int32_t posizione_errore = 0;
 
   std::int32_t num_montagne = 0;
-  std::array<std::int32_t, max_montagne + 1> montagne_inizio{};
-  std::array<std::int32_t, max_montagne + 1> montagne_fine{};
+  std::array<std::int32_t, max_mountains + 1> montagne_inizio{};
+  std::array<std::int32_t, max_mountains + 1> montagne_fine{};
 
-  std::array<voce_percorso, voce::numero> tabella_percorso;
+  std::array<voce_percorso, voce::count> tabella_percorso;
   std::vector<cella> celle;  // empty until the route length is read
   Tracciato tracciato;       // empty unless scrivi_linea and plan_wanted
   // With scrivi_linea, curves are records either way; false leaves the plan

@@ -23,18 +23,18 @@ class RowRef {
  public:
   RowRef() = default;
   RowRef(Text text, std::size_t index, std::size_t offset) {
-    if (text == Text::none || index >= treno_bit - 1 || offset >= no_offset) return;
-    index_ = static_cast<std::uint32_t>(index + 1) | (text == Text::treno ? treno_bit : 0u);
+    if (text == Text::none || index >= train_bit - 1 || offset >= no_offset) return;
+    index_ = static_cast<std::uint32_t>(index + 1) | (text == Text::treno ? train_bit : 0u);
     offset_ = static_cast<std::uint32_t>(offset);
   }
   bool known() const { return index_ != 0; }
   Text text() const {
     if (index_ == 0) return Text::none;
-    return (index_ & treno_bit) != 0 ? Text::treno : Text::linea;
+    return (index_ & train_bit) != 0 ? Text::treno : Text::linea;
   }
   // The row's place in its text's row list.
   std::size_t index() const {
-    return index_ == 0 ? TextSpan::npos : static_cast<std::size_t>((index_ & ~treno_bit) - 1);
+    return index_ == 0 ? TextSpan::npos : static_cast<std::size_t>((index_ & ~train_bit) - 1);
   }
   // Its keyword's byte offset.
   std::size_t offset() const { return index_ == 0 ? TextSpan::npos : std::size_t{offset_}; }
@@ -42,7 +42,7 @@ class RowRef {
   bool operator==(const RowRef&) const = default;
 
  private:
-  static constexpr std::uint32_t treno_bit = 0x80000000u;
+  static constexpr std::uint32_t train_bit = 0x80000000u;
   static constexpr std::uint32_t no_offset = 0xFFFFFFFFu;
   std::uint32_t index_ = 0;
   std::uint32_t offset_ = no_offset;

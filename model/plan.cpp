@@ -46,8 +46,8 @@ Tracciato& Tracciato::operator=(Tracciato&& other) noexcept {
   return *this;
 }
 
-void Tracciato::crea(std::int32_t ultimo_punto) {
-  if (ultimo_punto < 0) throw std::invalid_argument("a plan's last point cannot be negative");
+void Tracciato::create(std::int32_t last_point) {
+  if (last_point < 0) throw std::invalid_argument("a plan's last point cannot be negative");
   // An observer knows of every plan made while it observes.
   if (observer_ != nullptr && points_ != 0) observer_->plan_dropped();
   // No plan until both images are there, should memory run out.
@@ -59,7 +59,7 @@ void Tracciato::crea(std::int32_t ultimo_punto) {
   // Room for every point a real; the pages of what stays unused are never
   // touched, so never supplied (unless an observer readies them). The old
   // images go first, so their memory can serve the new ones.
-  const std::size_t points = static_cast<std::size_t>(ultimo_punto) + 1;
+  const std::size_t points = static_cast<std::size_t>(last_point) + 1;
   for (platform::ZeroedBlock& image : images_) image = platform::ZeroedBlock();
   for (platform::ZeroedBlock& image : images_) image = platform::ZeroedBlock(points * element_width(Tipo::reale));
   points_ = points;
@@ -82,22 +82,22 @@ void Tracciato::foresee(std::size_t integers, std::size_t reals) {
                            (points_ - integers - reals) * element_width(Tipo::vuoto));
 }
 
-Tracciato::Element Tracciato::element(std::size_t punto) const {
-  if (punto >= points_) throw std::out_of_range("point " + std::to_string(punto) + " is past the plan");
-  if (punto >= set_) return {Tipo::vuoto, set_bytes_ + (punto - set_) * element_width(Tipo::vuoto)};
+Tracciato::Element Tracciato::element(std::size_t point) const {
+  if (point >= points_) throw std::out_of_range("point " + std::to_string(point) + " is past the plan");
+  if (point >= set_) return {Tipo::vuoto, set_bytes_ + (point - set_) * element_width(Tipo::vuoto)};
   // The last run that starts at or before the point; before the first run
   // the points are empty.
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), punto,
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), point,
                                       [](std::size_t p, const Run& r) { return p < r.first; });
-  if (after == runs_.begin()) return {Tipo::vuoto, punto * element_width(Tipo::vuoto)};
+  if (after == runs_.begin()) return {Tipo::vuoto, point * element_width(Tipo::vuoto)};
   const Run& r = *(after - 1);
-  return {r.kind, r.byte + (punto - r.first) * element_width(r.kind)};
+  return {r.kind, r.byte + (point - r.first) * element_width(r.kind)};
 }
 
-Tracciato::Tipo Tracciato::tipo(std::size_t punto, int) const { return element(punto).kind; }
+Tracciato::Tipo Tracciato::tipo(std::size_t point, int) const { return element(point).kind; }
 
-double Tracciato::valore(std::size_t punto, int coord) const {
-  const Element e = element(punto);
+double Tracciato::value(std::size_t point, int coord) const {
+  const Element e = element(point);
   const std::uint8_t* p = images_[coord].data() + e.byte + tag_width;
   switch (e.kind) {
     case Tipo::intero:
@@ -108,22 +108,22 @@ double Tracciato::valore(std::size_t punto, int coord) const {
 }
 
 // A point that may be set next: not one already set, nor past the plan.
-void Tracciato::check_settable(std::size_t punto) const {
-  if (punto < set_) throw std::logic_error("plan point " + std::to_string(punto) + " is already set");
-  if (punto >= points_) past_the_end();
+void Tracciato::check_settable(std::size_t point) const {
+  if (point < set_) throw std::logic_error("plan point " + std::to_string(point) + " is already set");
+  if (point >= points_) past_the_end();
 }
 
-void Tracciato::set_integer_point(std::size_t punto, std::int16_t x, std::int16_t y) {
-  check_settable(punto);
+void Tracciato::set_integer_point(std::size_t point, std::int16_t x, std::int16_t y) {
+  check_settable(point);
   Appender a(*this);
-  while (a.next_point() < punto) a.vuoto();
+  while (a.next_point() < point) a.vuoto();
   a.intero(x, y);
 }
 
-void Tracciato::set_real_point(std::size_t punto, double x, double y) {
-  check_settable(punto);
+void Tracciato::set_real_point(std::size_t point, double x, double y) {
+  check_settable(point);
   Appender a(*this);
-  while (a.next_point() < punto) a.vuoto();
+  while (a.next_point() < point) a.vuoto();
   a.reale(x, y);
 }
 

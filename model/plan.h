@@ -53,32 +53,32 @@ class Tracciato {
   Tracciato(const Tracciato&) = delete;
   Tracciato& operator=(const Tracciato&) = delete;
 
-  // Points 0 to ultimo_punto, every coordinate empty. Throws
-  // std::invalid_argument for a negative ultimo_punto, std::bad_alloc when
+  // Points 0 to last_point, every coordinate empty. Throws
+  // std::invalid_argument for a negative last_point, std::bad_alloc when
   // there is no room.
-  void crea(std::int32_t ultimo_punto);
-  bool esiste() const { return points_ != 0; }
-  // Number of points (ultimo_punto + 1), 0 when there is no plan.
+  void create(std::int32_t last_point);
+  bool exists() const { return points_ != 0; }
+  // Number of points (last_point + 1), 0 when there is no plan.
   std::size_t punti() const { return points_; }
 
   // Both coordinates of a point are of one kind; `coord` is there for the
   // callers that walk one coordinate.
-  Tipo tipo(std::size_t punto, int coord = 0) const;
+  Tipo tipo(std::size_t point, int coord = 0) const;
   // The element's value; 0 for an empty one.
-  double valore(std::size_t punto, int coord) const;
+  double value(std::size_t point, int coord) const;
 
-  // Points are set in order, each at most once: `punto` is the first not yet
+  // Points are set in order, each at most once: `point` is the first not yet
   // set or a later one (the points skipped stay empty). Throws
   // std::logic_error for any other point.
-  void set_integer_point(std::size_t punto, std::int16_t x, std::int16_t y);
-  void set_real_point(std::size_t punto, double x, double y);
+  void set_integer_point(std::size_t point, std::int16_t x, std::int16_t y);
+  void set_real_point(std::size_t point, double x, double y);
 
   // The compiled line file's bytes for one coordinate: coordinate 0 is the
   // file's first half, coordinate 1 its second.
   std::span<const std::uint8_t> image(int coord) const;
 
   // Told as the plan is made and as long stretches of points are set;
-  // nullptr for no one. The observer stays across crea(); the one it
+  // nullptr for no one. The observer stays across create(); the one it
   // replaces is released (Observer::plan_released) first.
   void observe(Observer* o);
   // What each image will hold once the plan is complete, as its computer
@@ -97,8 +97,8 @@ class Tracciato {
     Tipo kind;
     std::size_t byte;
   };
-  Element element(std::size_t punto) const;
-  void check_settable(std::size_t punto) const;
+  Element element(std::size_t point) const;
+  void check_settable(std::size_t point) const;
   [[noreturn]] static void past_the_end();
   void add_run(std::size_t first, std::size_t byte, Tipo kind);
   void tell_plan_made();
@@ -127,7 +127,7 @@ class Tracciato::Observer {
     std::uint8_t* data[2];
     std::size_t room;
   };
-  // crea() has made the images. From its own thread the observer may read
+  // create() has made the images. From its own thread the observer may read
   // the bytes images_ready() says are final, and supply memory ahead of the
   // computing thread (platform::populate), which writes nothing.
   virtual void plan_made(Images images) = 0;
@@ -136,7 +136,7 @@ class Tracciato::Observer {
   // The first `bytes` of both images are final, until the plan is dropped.
   // About once a megabyte.
   virtual void images_ready(std::size_t bytes) = 0;
-  // The images are about to go (crea() replaces them, or the model holding
+  // The images are about to go (create() replaces them, or the model holding
   // them is destroyed by an exception): the observer must be done with them
   // on return, and what it was told of them no longer holds.
   virtual void plan_dropped() = 0;
@@ -153,7 +153,7 @@ class Tracciato::Observer {
 // loop uses for a million points in a row. The write position lives here,
 // not in the plan, so a loop keeps it in registers; the plan learns the new
 // points at done(), or when the appender goes. One appender at a time per
-// plan, and none across crea().
+// plan, and none across create().
 class Tracciato::Appender {
  public:
   explicit Appender(Tracciato& t)
@@ -169,7 +169,7 @@ class Tracciato::Appender {
   std::size_t next_point() const { return point_; }
 
   void reale(double x, double y) {
-    reali(1, [&] { return std::pair{x, y}; });
+    reals(1, [&] { return std::pair{x, y}; });
   }
   void intero(std::int16_t x, std::int16_t y) {
     start(Tipo::intero);
@@ -185,7 +185,7 @@ class Tracciato::Appender {
   // loop that computes them, with the write positions in registers
   // throughout.
   template <typename Next>
-  void reali(std::size_t n, Next&& next) {
+  void reals(std::size_t n, Next&& next) {
     if (n == 0) return;
     if (n > t_.points_ - point_) past_the_end();
     start(Tipo::reale);

@@ -26,12 +26,12 @@ std::vector<render::Station> stations(const CompiledScenario& l) {
   std::vector<render::Station> out;
   for (int i = 1; i <= voce::primo_cartello; ++i) {
     const voce_percorso& v = l.tabella_percorso[static_cast<std::size_t>(i)];
-    if (e_stazione(v)) out.push_back({i, v.dato3, v.tipo_voce, svg::cp1252_text(v.testo)});
+    if (is_station(v)) out.push_back({i, v.dato3, v.tipo_voce, svg::cp1252_text(v.testo)});
   }
   return out;
 }
 
-std::int64_t expected_cells(std::int64_t length) { return ultima_cella_per(length) + 1; }
+std::int64_t expected_cells(std::int64_t length) { return last_cell_for(length) + 1; }
 
 std::string style() {
   std::string s =

@@ -15,7 +15,7 @@
 namespace render {
 
 struct CompiledScenario {
-  std::array<scenario::voce_percorso, scenario::voce::numero> tabella_percorso;
+  std::array<scenario::voce_percorso, scenario::voce::count> tabella_percorso;
   std::vector<scenario::cella> celle;
   scenario::Tracciato tracciato;
 };

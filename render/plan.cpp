@@ -34,7 +34,7 @@ constexpr double name_size = 12, km_size = 10;
 bool usable(const Tracciato& t, std::size_t p) {
   constexpr double limit = 1e12;
   return t.tipo(p, 0) != Tracciato::Tipo::vuoto && t.tipo(p, 1) != Tracciato::Tipo::vuoto &&
-         std::abs(t.valore(p, 0)) <= limit && std::abs(t.valore(p, 1)) <= limit;
+         std::abs(t.value(p, 0)) <= limit && std::abs(t.value(p, 1)) <= limit;
 }
 
 // Plan coordinates to the page: coordinate 0 (east) turned by `angle`
@@ -45,7 +45,7 @@ struct View {
   double u(double east, double north) const { return east * cos_a + north * sin_a; }
   double v(double east, double north) const { return north * cos_a - east * sin_a; }
   Point operator()(const Tracciato& t, std::size_t p) const {
-    const double e = t.valore(p, 0), n = t.valore(p, 1);
+    const double e = t.value(p, 0), n = t.value(p, 1);
     return {ox + (u(e, n) - min_u) * scale, oy + (max_v - v(e, n)) * scale};
   }
 };
@@ -175,7 +175,7 @@ double PlanPanel::draw(double y) {
     double min_u = inf, max_u = -inf, min_v = inf, max_v = -inf;
     for (std::size_t p = first_; p <= last_; ++p) {
       if (!usable(t_, p)) continue;
-      const double e = t_.valore(p, 0), n = t_.valore(p, 1);
+      const double e = t_.value(p, 0), n = t_.value(p, 1);
       min_u = std::min(min_u, f.view.u(e, n));
       max_u = std::max(max_u, f.view.u(e, n));
       min_v = std::min(min_v, f.view.v(e, n));
@@ -196,7 +196,7 @@ double PlanPanel::draw(double y) {
     first_usable = std::min(first_usable, p);
     last_usable = p;
     if (p > first_ && usable(t_, p - 1))
-      track_length += std::hypot(t_.valore(p, 0) - t_.valore(p - 1, 0), t_.valore(p, 1) - t_.valore(p - 1, 1));
+      track_length += std::hypot(t_.value(p, 0) - t_.value(p - 1, 0), t_.value(p, 1) - t_.value(p - 1, 1));
   }
   Fit chosen = fit(1, 0);
   if (!std::isfinite(chosen.w) || !std::isfinite(chosen.h)) {
@@ -206,8 +206,8 @@ double PlanPanel::draw(double y) {
     return 40;
   }
   {
-    const double dx = t_.valore(last_usable, 0) - t_.valore(first_usable, 0);
-    const double dy = t_.valore(last_usable, 1) - t_.valore(first_usable, 1);
+    const double dx = t_.value(last_usable, 0) - t_.value(first_usable, 0);
+    const double dy = t_.value(last_usable, 1) - t_.value(first_usable, 1);
     const double l = std::hypot(dx, dy);
     if (l > 0 && std::isfinite(l)) {
       const Fit turned = fit(dx / l, dy / l);

@@ -4,18 +4,18 @@
 
 namespace scenario {
 
-bool contains_generale(std::string_view field) { return contiene_ci(field, generale_field); }
+bool holds_general_header(std::string_view field) { return contains_ci(field, general_header); }
 
 KeywordField next_keyword(FieldReader& r, Section s) {
   if (r.eof()) return {};
-  std::string_view campo = r.text();
-  if (r.eof()) return {campo, false};
+  std::string_view field = r.text();
+  if (r.eof()) return {field, false};
   const bool look_for_end = s != Section::general;
-  for (int k = 0; k < comment_fields(s) && contiene(campo, "-"); ++k) {
-    campo = r.text();
-    if (look_for_end && r.eof()) return {campo, false};
+  for (int k = 0; k < comment_fields(s) && contains(field, "-"); ++k) {
+    field = r.text();
+    if (look_for_end && r.eof()) return {field, false};
   }
-  return {campo, true};
+  return {field, true};
 }
 
 }  // namespace scenario

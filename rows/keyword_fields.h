@@ -24,7 +24,7 @@ struct KeywordField {
 // looking, so a text that ends there is a reading failure.
 KeywordField next_keyword(FieldReader& r, Section s);
 
-bool contains_generale(std::string_view field);
+bool holds_general_header(std::string_view field);
 
 // Skips to the first field holding "[generale]" (any case) and reads it.
 // `skipped(field)` sees every field before it but the text's last. Returns
@@ -32,12 +32,12 @@ bool contains_generale(std::string_view field);
 // line reader never acts on the text's last field, not even [generale]
 // (`text` then holds it); the train reader does, and its body is then empty.
 template <typename Skipped>
-KeywordField find_generale(FieldReader& r, Text t, Skipped&& skipped) {
+KeywordField find_general_header(FieldReader& r, Text t, Skipped&& skipped) {
   while (!r.eof()) {
     const std::string_view f = r.text();
-    const bool generale = contains_generale(f);
-    if (t == Text::linea && r.eof()) return {generale ? f : std::string_view{}, false};
-    if (generale) return {f, true};
+    const bool general = holds_general_header(f);
+    if (t == Text::linea && r.eof()) return {general ? f : std::string_view{}, false};
+    if (general) return {f, true};
     skipped(f);
   }
   return {};

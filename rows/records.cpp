@@ -38,13 +38,13 @@ constexpr ValueInfo multiple(std::string_view name, std::string_view meaning, st
 }
 
 // Line description, general section.
-constexpr ValueInfo lunghezza[] = {
+constexpr ValueInfo lunghezza_percorso[] = {
     {"L", "length of the line in metres, 1 to 1000000; sizes the track cells",
      "route entry 84 dato2; lunghezza_totale = L + 7000, ultima_cella = nearest(lunghezza_totale / 50)",
      S::whole, i32_min, 1000000, O::error, 1}};
 // The three progressives differ only in their route entry: 81 for three,
 // 82 for two, 83 for one.
-constexpr ValueInfo progressiva[] = {
+constexpr ValueInfo progressive[] = {
     multiple("position", "where the reference holds, in metres along the line (a multiple of 50)",
              "dato1 of route entry 81 (tre), 82 (due) or 83 (uno), then ordered by position", 2),
     multiple("progressive", "what the kilometre marks read there, in metres (a multiple of 50)",
@@ -56,7 +56,7 @@ constexpr ValueInfo sfondo_due[] = {
     whole("value", "passed to the simulator unchanged", "route entry 85 dato3")};
 constexpr ValueInfo sfondo_tre[] = {
     whole("value", "passed to the simulator unchanged", "route entry 85 dato2")};
-constexpr ValueInfo ripetizione[] = {
+constexpr ValueInfo ripetizione_segnali[] = {
     multiple("start", "where signal repetition begins, in metres (a multiple of 50)",
              "route entry 86 dato1", 3),
     multiple("end", "where it ends, in metres (a multiple of 50); 0 means no repetition",
@@ -80,7 +80,7 @@ constexpr ValueInfo montagna[] = {
     {"type", "stored for the simulator; above 10: tipo - 10 with a marker every fourth cell",
      "codice_montagna of the span's cells (low 8 bits); tipo_cella 11 on the markers", S::low_byte, 0, 255,
      O::nothing}};
-constexpr ValueInfo indicatori[] = {
+constexpr ValueInfo indicatori_vmax[] = {
     whole("position", "where the board stands, in metres",
           "tipo_cella 6 in cell nearest(posizione / 50 + 1)"),
     whole("vas", "speed a of the s set", "valore_a = nearest(vad / 5 + vas x 20), 16-bit"),
@@ -98,9 +98,9 @@ constexpr ValueInfo cartello[] = {
      S::text, 0, 65535, O::failure}};
 
 // Train description.
-constexpr ValueInfo frenata[] = {
+constexpr ValueInfo percentuale_massa_frenata[] = {
     whole("percentage", "braked-mass percentage", "route entry 84 dato1")};
-constexpr ValueInfo vetture[] = {whole("cars", "number of cars", "route entry 84 dato3")};
+constexpr ValueInfo numero_vetture[] = {whole("cars", "number of cars", "route entry 84 dato3")};
 constexpr ValueInfo velocita[] = {
     whole("position", "from cell nearest(position / 50) on, up to the next speed step (metres)",
           "where vel_limite changes"),
@@ -166,29 +166,31 @@ constexpr ValueInfo stazione[] = {
      O::failure}};
 
 // The words of each keyword for near misses.
-constexpr Spelling spelled_lunghezza[] = {{{"lunghezza","percorso"}}};
-constexpr Spelling spelled_progressiva_tre[] = {{{"progressiva","tre"}}};
-constexpr Spelling spelled_progressiva_due[] = {{{"progressiva","due"}}};
-constexpr Spelling spelled_progressiva_uno[] = {{{"progressiva","uno"}}};
-constexpr Spelling spelled_sfondo_uno[] = {{{"sfondo","uno"}}};
-constexpr Spelling spelled_sfondo_due[] = {{{"sfondo","due"}}};
-constexpr Spelling spelled_sfondo_tre[] = {{{"sfondo","tre"}}};
-constexpr Spelling spelled_ripetizione[] = {{{"ripetizione","segnali"}}};
-constexpr Spelling spelled_pendenza[] = {{{"pendenza",""}}};
-constexpr Spelling spelled_curva[] = {{{"curvad",""}}, {{"curvas",""}}};
-constexpr Spelling spelled_montagna[] = {{{"montagna",""}}};
-constexpr Spelling spelled_indicatori[] = {{{"indicatori_vmax",""}}};
-constexpr Spelling spelled_cartello[] = {{{"cartello","indicatore"}}};
-constexpr Spelling spelled_frenata[] = {{{"massa","frenata"}}};
-constexpr Spelling spelled_vetture[] = {{{"vetture",""}}};
-constexpr Spelling spelled_velocita[] = {{{"velocita",""}}};
-constexpr Spelling spelled_aderenza[] = {{{"aderenza",""}}};
-constexpr Spelling spelled_orologio[] = {{{"orologio",""}}};
-constexpr Spelling spelled_sabbia[] = {{{"sabbia",""}}};
-constexpr Spelling spelled_segnale[] = {{{"segnale",""}}};
-constexpr Spelling spelled_rallentamento[] = {{{"rallentamento",""}}};
-constexpr Spelling spelled_abbattimento[] = {{{"abbattimento",""}}};
-constexpr Spelling spelled_stazione[] = {{{"stazione",""}}};
+namespace spelled {
+constexpr Spelling lunghezza_percorso[] = {{{"lunghezza","percorso"}}};
+constexpr Spelling progressiva_tre[] = {{{"progressiva","tre"}}};
+constexpr Spelling progressiva_due[] = {{{"progressiva","due"}}};
+constexpr Spelling progressiva_uno[] = {{{"progressiva","uno"}}};
+constexpr Spelling sfondo_uno[] = {{{"sfondo","uno"}}};
+constexpr Spelling sfondo_due[] = {{{"sfondo","due"}}};
+constexpr Spelling sfondo_tre[] = {{{"sfondo","tre"}}};
+constexpr Spelling ripetizione_segnali[] = {{{"ripetizione","segnali"}}};
+constexpr Spelling pendenza[] = {{{"pendenza",""}}};
+constexpr Spelling curva[] = {{{"curvad",""}}, {{"curvas",""}}};
+constexpr Spelling montagna[] = {{{"montagna",""}}};
+constexpr Spelling indicatori_vmax[] = {{{"indicatori_vmax",""}}};
+constexpr Spelling cartello[] = {{{"cartello","indicatore"}}};
+constexpr Spelling percentuale_massa_frenata[] = {{{"massa","frenata"}}};
+constexpr Spelling numero_vetture[] = {{{"vetture",""}}};
+constexpr Spelling velocita[] = {{{"velocita",""}}};
+constexpr Spelling aderenza[] = {{{"aderenza",""}}};
+constexpr Spelling orologio[] = {{{"orologio",""}}};
+constexpr Spelling sabbia[] = {{{"sabbia",""}}};
+constexpr Spelling segnale[] = {{{"segnale",""}}};
+constexpr Spelling rallentamento[] = {{{"rallentamento",""}}};
+constexpr Spelling abbattimento[] = {{{"abbattimento",""}}};
+constexpr Spelling stazione[] = {{{"stazione",""}}};
+}  // namespace spelled
 
 constexpr auto L = Text::linea;
 constexpr auto T = Text::treno;
@@ -201,58 +203,58 @@ constexpr auto B = Section::body;
 constexpr auto Tr = Section::train;
 
 constexpr std::array<RecordInfo, record_count> table{{
-    {R::lunghezza, "lunghezza percorso", "lunghezza percorso", "route length", "the length of the line; must come before the body",
-     L, G, {{"percorso", "lunghezza"}, ignored}, P::none, 0, lunghezza, spelled_lunghezza},
+    {R::lunghezza_percorso, "lunghezza percorso", "lunghezza percorso", "route length", "the length of the line; must come before the body",
+     L, G, {{"percorso", "lunghezza"}, ignored}, P::none, 0, lunghezza_percorso, spelled::lunghezza_percorso},
     {R::progressiva_tre, "progressiva chilometrica tre", "progressiva", "kilometric progressive three",
      "a kilometric reference; write all three, 0, 0, 0 for one not in use", L, G,
-     {{"tre", "progressiva"}, exact}, P::none, 0, progressiva, spelled_progressiva_tre},
+     {{"tre", "progressiva"}, exact}, P::none, 0, progressive, spelled::progressiva_tre},
     {R::progressiva_due, "progressiva chilometrica due", "progressiva", "kilometric progressive two",
      "a kilometric reference; write all three, 0, 0, 0 for one not in use", L, G,
-     {{"due", "progressiva"}, exact}, P::none, 0, progressiva, spelled_progressiva_due},
+     {{"due", "progressiva"}, exact}, P::none, 0, progressive, spelled::progressiva_due},
     {R::progressiva_uno, "progressiva chilometrica uno", "progressiva", "kilometric progressive one",
      "a kilometric reference; write all three, 0, 0, 0 for one not in use", L, G,
-     {{"uno", "progressiva"}, exact}, P::none, 0, progressiva, spelled_progressiva_uno},
+     {{"uno", "progressiva"}, exact}, P::none, 0, progressive, spelled::progressiva_uno},
     {R::sfondo_uno, "sfondo uno", "sfondo", "background one", "a background value for the simulator", L, G,
-     {{"sfondo", "uno"}, exact}, P::none, 0, sfondo_uno, spelled_sfondo_uno},
+     {{"sfondo", "uno"}, exact}, P::none, 0, sfondo_uno, spelled::sfondo_uno},
     {R::sfondo_due, "sfondo due", "sfondo", "background two", "a background value for the simulator", L, G,
-     {{"sfondo", "due"}, exact}, P::none, 0, sfondo_due, spelled_sfondo_due},
+     {{"sfondo", "due"}, exact}, P::none, 0, sfondo_due, spelled::sfondo_due},
     {R::sfondo_tre, "sfondo tre", "sfondo", "background three", "a background value for the simulator", L, G,
-     {{"sfondo", "tre"}, exact}, P::none, 0, sfondo_tre, spelled_sfondo_tre},
-    {R::ripetizione, "ripetizione segnali 4 codici", "ripetizione segnali", "signal repetition",
+     {{"sfondo", "tre"}, exact}, P::none, 0, sfondo_tre, spelled::sfondo_tre},
+    {R::ripetizione_segnali, "ripetizione segnali 4 codici", "ripetizione segnali", "signal repetition",
      "the stretch with signal repetition of 4 or 9 codes (the digit in the keyword)", L, G,
-     {{"segnali", "ripetizione"}, exact}, P::none, 0, ripetizione, spelled_ripetizione},
+     {{"segnali", "ripetizione"}, exact}, P::none, 0, ripetizione_segnali, spelled::ripetizione_segnali},
     {R::pendenza, "pendenza", "pendenza", "gradient", "the gradient from this position on", L, B,
-     {{"pendenza", ""}, ignored}, P::step, 100, pendenza, spelled_pendenza},
+     {{"pendenza", ""}, ignored}, P::step, 100, pendenza, spelled::pendenza},
     {R::curva, "curvad3", "curva", "curve",
      "a curve: class digit 1 to 6 (radius 10000, 5000, 2500, 1000, 500, 333 m), left when the "
      "keyword holds an s, right otherwise; read only with the line plan",
-     L, B, {{"curva", ""}, ignored}, P::curve, 100, curva, spelled_curva},
+     L, B, {{"curva", ""}, ignored}, P::curve, 100, curva, spelled::curva},
     {R::montagna, "montagna", "montagna", "mountain", "a mountain span (at most 80)", L, B,
-     {{"montagna", ""}, ignored}, P::span, 100, montagna, spelled_montagna},
-    {R::indicatori, "indicatori_vmax", "indicatori_vmax", "speed board", "a maximum-speed indicator board with an s and a d set",
-     L, B, {{"indicatori_v", ""}, ignored}, P::point, 100, indicatori, spelled_indicatori},
+     {{"montagna", ""}, ignored}, P::span, 100, montagna, spelled::montagna},
+    {R::indicatori_vmax, "indicatori_vmax", "indicatori_vmax", "speed board", "a maximum-speed indicator board with an s and a d set",
+     L, B, {{"indicatori_v", ""}, ignored}, P::point, 100, indicatori_vmax, spelled::indicatori_vmax},
     {R::cartello, "cartello indicatore", "cartello indicatore", "text board", "a board that shows a text (at most 80)", L, B,
-     {{"cartello", "indicat"}, ignored}, P::point, 100, cartello, spelled_cartello},
-    {R::frenata, "percentuale massa frenata", "massa frenata", "braked mass", "the braked-mass percentage", T, Tr,
-     {{"frenata", "massa"}, ignored}, P::none, 0, frenata, spelled_frenata},
-    {R::vetture, "numero vetture", "vetture", "cars", "the number of cars", T, Tr, {{"vetture", ""}, ignored},
-     P::none, 0, vetture, spelled_vetture},
+     {{"cartello", "indicat"}, ignored}, P::point, 100, cartello, spelled::cartello},
+    {R::percentuale_massa_frenata, "percentuale massa frenata", "massa frenata", "braked mass", "the braked-mass percentage", T, Tr,
+     {{"frenata", "massa"}, ignored}, P::none, 0, percentuale_massa_frenata, spelled::percentuale_massa_frenata},
+    {R::numero_vetture, "numero vetture", "vetture", "cars", "the number of cars", T, Tr, {{"vetture", ""}, ignored},
+     P::none, 0, numero_vetture, spelled::numero_vetture},
     {R::velocita, "velocita", "velocita", "speed-limit step", "the speed limit from this position on", T, Tr,
-     {{"velocit", ""}, ignored}, P::step, 100, velocita, spelled_velocita},
+     {{"velocit", ""}, ignored}, P::step, 100, velocita, spelled::velocita},
     {R::aderenza, "aderenza", "aderenza", "adhesion step", "the adhesion from this position on", T, Tr,
-     {{"aderenza", ""}, ignored}, P::step, 100, aderenza, spelled_aderenza},
+     {{"aderenza", ""}, ignored}, P::step, 100, aderenza, spelled::aderenza},
     {R::orologio, "orologio", "orologio", "clock", "the clock at the start", T, Tr, {{"orologio", ""}, ignored},
-     P::none, 0, orologio, spelled_orologio},
-    {R::sabbia, "sabbia", "sabbia", "sand", "the sand", T, Tr, {{"sabbia", ""}, ignored}, P::none, 0, sabbia, spelled_sabbia},
+     P::none, 0, orologio, spelled::orologio},
+    {R::sabbia, "sabbia", "sabbia", "sand", "the sand", T, Tr, {{"sabbia", ""}, ignored}, P::none, 0, sabbia, spelled::sabbia},
     {R::segnale, "segnale", "segnale", "signal",
      "a signal: its codes go into its cell, approach marks 2, 4, 6, 8 cells before it", T, Tr,
-     {{"segnale", ""}, ignored}, P::point, 100, segnale, spelled_segnale},
+     {{"segnale", ""}, ignored}, P::point, 100, segnale, spelled::segnale},
     {R::rallentamento, "rallentamento", "rallentamento", "slowdown", "a slowdown from x over l metres", T, Tr,
-     {{"rallentamento", ""}, ignored}, P::slowdown, 100, rallentamento, spelled_rallentamento},
+     {{"rallentamento", ""}, ignored}, P::slowdown, 100, rallentamento, spelled::rallentamento},
     {R::abbattimento, "abbattimento", "abbattimento", "abbattimento point", "an abbattimento point", T, Tr,
-     {{"abbattimento", ""}, ignored}, P::abbattimento, 100, abbattimento, spelled_abbattimento},
+     {{"abbattimento", ""}, ignored}, P::abbattimento, 100, abbattimento, spelled::abbattimento},
     {R::stazione, "stazione", "stazione", "station", "a station: its stretch, stop cell and timetable time", T, Tr,
-     {{"stazione", ""}, ignored}, P::station, 800, stazione, spelled_stazione},
+     {{"stazione", ""}, ignored}, P::station, 800, stazione, spelled::stazione},
 }};
 
 static_assert([] {
@@ -273,15 +275,15 @@ static_assert([] {
 // The writers' spellings follow the spelling rules above.
 static_assert(table[static_cast<std::size_t>(R::curva)].keyword.starts_with(
     table[static_cast<std::size_t>(R::curva)].test.words[0]));
-static_assert(table[static_cast<std::size_t>(R::ripetizione)].keyword.find(repetition_codes[0]) !=
+static_assert(table[static_cast<std::size_t>(R::ripetizione_segnali)].keyword.find(repetition_codes[0]) !=
               std::string_view::npos);
 
 constexpr std::size_t first_body = static_cast<std::size_t>(R::pendenza);
-constexpr std::size_t first_train = static_cast<std::size_t>(R::frenata);
+constexpr std::size_t first_train = static_cast<std::size_t>(R::percentuale_massa_frenata);
 
 bool has(std::string_view field, std::string_view word, LetterCase c) {
   if (word.empty()) return true;
-  return c == LetterCase::exact ? contiene(field, word) : contiene_ci(field, word);
+  return c == LetterCase::exact ? contains(field, word) : contains_ci(field, word);
 }
 
 }  // namespace
@@ -313,7 +315,7 @@ bool matches(const RecordInfo& r, std::string_view field) {
 }
 
 bool closes_general(std::string_view field) {
-  if (!contiene(field, "[") || !contiene(field, "]")) return false;
+  if (!contains(field, "[") || !contains(field, "]")) return false;
   const std::size_t first = field.find_first_not_of(' ');
   return first == std::string_view::npos || field[first] != '-';
 }
@@ -362,17 +364,17 @@ std::string curve_keyword(bool left, int class_number) {
 }
 
 std::string repetition_keyword(std::string_view codes) {
-  const std::string_view k = table[static_cast<std::size_t>(R::ripetizione)].keyword;
+  const std::string_view k = table[static_cast<std::size_t>(R::ripetizione_segnali)].keyword;
   const std::size_t at = k.find(repetition_codes[0]);
   return std::string(k.substr(0, at)).append(codes).append(k.substr(at + 1));
 }
 
 const RecordInfo* written_keyword(std::string_view field) {
   for (const RecordInfo& r : table) {
-    if (field.size() == r.keyword.size() && contiene_ci(field, r.keyword)) return &r;
+    if (field.size() == r.keyword.size() && contains_ci(field, r.keyword)) return &r;
     if (r.id == R::curva)
       for (std::string_view k : curve_keywords)
-        if (field.size() == k.size() && contiene_ci(field, k)) return &r;
+        if (field.size() == k.size() && contains_ci(field, k)) return &r;
   }
   return nullptr;
 }

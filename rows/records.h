@@ -48,10 +48,10 @@ enum class Section : std::uint8_t { general, body, train };
 
 // Every record, in the order of the table.
 enum class RecordId : std::uint8_t {
-  lunghezza, progressiva_tre, progressiva_due, progressiva_uno, sfondo_uno, sfondo_due,
-  sfondo_tre, ripetizione,
-  pendenza, curva, montagna, indicatori, cartello,
-  frenata, vetture, velocita, aderenza, orologio, sabbia, segnale, rallentamento,
+  lunghezza_percorso, progressiva_tre, progressiva_due, progressiva_uno, sfondo_uno, sfondo_due,
+  sfondo_tre, ripetizione_segnali,
+  pendenza, curva, montagna, indicatori_vmax, cartello,
+  percentuale_massa_frenata, numero_vetture, velocita, aderenza, orologio, sabbia, segnale, rallentamento,
   abbattimento, stazione,
 };
 inline constexpr std::size_t record_count = 23;
@@ -169,7 +169,7 @@ void for_each_match(Section s, std::string_view field, F&& f) {
 constexpr int comment_fields(Section s) { return s == Section::general ? 10 : 2; }
 
 // The field that opens both texts' records: everything before it is skipped.
-inline constexpr std::string_view generale_field = "[generale]";
+inline constexpr std::string_view general_header = "[generale]";
 
 // Signal repetition: the number of codes is the first of these digits the
 // keyword holds (an end of 0 makes it 0).

@@ -12,7 +12,7 @@ namespace {
 
 std::atomic<std::uint64_t> built{0};
 
-bool is_header(std::string_view f) { return !f.empty() && f.front() == '[' && contiene(f, "]"); }
+bool is_header(std::string_view f) { return !f.empty() && f.front() == '[' && contains(f, "]"); }
 
 bool lone_number(std::string_view f) {
   const std::size_t sign = !f.empty() && f[0] == '+' ? 1 : 0;
@@ -27,11 +27,11 @@ class Walk {
 
   void line() {
     l_.body_start = text_.size();
-    if (generale(Text::linea)) rows_from(Section::general);
+    if (skip_to_general(Text::linea)) rows_from(Section::general);
   }
 
   void train() {
-    if (generale(Text::treno)) rows_from(Section::train);
+    if (skip_to_general(Text::treno)) rows_from(Section::train);
   }
 
   // The rows from section s on, the [generale] field behind the walk: the
@@ -72,19 +72,19 @@ class Walk {
     if (!l_.failure) l_.failure = RowFailure{row, value, e.offset(), e.what()};
   }
 
-  bool generale(Text t) {
+  bool skip_to_general(Text t) {
     const Section keyed = t == Text::linea ? Section::general : Section::train;
-    const KeywordField g = find_generale(r_, t, [&](std::string_view f) {
+    const KeywordField g = find_general_header(r_, t, [&](std::string_view f) {
       // Only fields shaped like a record matter to anyone: the others
       // would only cost memory on a long preamble.
       if (match_mask(keyed, f) != 0 || (t == Text::linea && match_mask(Section::body, f) != 0))
         l_.preamble.push_back(last());
     });
     // Found, or the line description's last field: the field last read.
-    if (g.keyword || !g.text.empty()) l_.generale = last();
+    if (g.keyword || !g.text.empty()) l_.general_field = last();
     if (!g.keyword) return false;
-    l_.generale_read = true;
-    l_.headers.push_back(*l_.generale);
+    l_.general_read = true;
+    l_.headers.push_back(*l_.general_field);
     return true;
   }
 
@@ -99,7 +99,7 @@ class Walk {
       return std::nullopt;
     }
     if (!k.keyword) {
-      if (is_header(k.text) && !contiene(k.text, "-"))  // a header is a field read
+      if (is_header(k.text) && !contains(k.text, "-"))  // a header is a field read
         l_.headers.push_back(last());
       return std::nullopt;
     }
@@ -137,7 +137,7 @@ class Walk {
   bool shaped_like_a_row(const Field& k) const {
     const std::string_view f = keyword_text_;
     if (!k.comma_after) return false;
-    if (contiene(f, "-") || contiene(f, "[") || contiene(f, "]")) return false;
+    if (contains(f, "-") || contains(f, "[") || contains(f, "]")) return false;
     return std::any_of(f.begin(), f.end(),
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
   }

@@ -97,10 +97,10 @@ struct RowList {
   bool curves = false;  // curves were read as records (a line text's only)
   // Fields before [generale] that pass a record's test: rows no reader reads.
   std::vector<Field> preamble;
-  // The [generale] field; `generale_read` false when there is none, or when
+  // The [generale] field; `general_read` false when there is none, or when
   // it is the line description's last field, which no reader acts on.
-  std::optional<Field> generale;
-  bool generale_read = false;
+  std::optional<Field> general_field;
+  bool general_read = false;
   std::vector<Row> rows;        // in text order
   std::vector<Field> values;    // every row's values, one row after another
   std::vector<Field> headers;   // "[generale]", "[curve]", ... where a keyword stands

@@ -7,16 +7,16 @@
 
 namespace scenario {
 
-inline bool contiene(std::string_view campo, std::string_view parola) {
-  return campo.find(parola) != std::string_view::npos;
+inline bool contains(std::string_view field, std::string_view word) {
+  return field.find(word) != std::string_view::npos;
 }
 
 inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// `parola` must be lower case.
-inline bool contiene_ci(std::string_view campo, std::string_view parola) {
-  return std::search(campo.begin(), campo.end(), parola.begin(), parola.end(),
-                     [](char a, char b) { return ascii_lower(a) == b; }) != campo.end();
+// `word` must be lower case.
+inline bool contains_ci(std::string_view field, std::string_view word) {
+  return std::search(field.begin(), field.end(), word.begin(), word.end(),
+                     [](char a, char b) { return ascii_lower(a) == b; }) != field.end();
 }
 
 }  // namespace scenario

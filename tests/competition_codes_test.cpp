@@ -9,17 +9,17 @@ namespace {
 
 using namespace scenario;
 
-Modello con_nomi(const std::string& treno, const std::string& nome) {
+Modello with_names(const std::string& treno, const std::string& name) {
   Modello m;
   m.tabella_percorso[voce::ripetizione].testo = treno;
-  m.tabella_percorso[voce::scenario].testo = nome;
+  m.tabella_percorso[voce::scenario].testo = name;
   m.celle.assign(10, cella{});
   return m;
 }
 
 TEST(CompetitionCodes, WorkedExamples) {
   struct Case {
-    std::string treno, nome;
+    std::string treno, name;
     std::int16_t celle;
     std::int32_t percorso;
   };
@@ -29,28 +29,28 @@ TEST(CompetitionCodes, WorkedExamples) {
       {"a", "bc", 2546, 33756},
   };
   for (const Case& c : cases) {
-    Modello m = con_nomi(c.treno, c.nome);
-    EXPECT_EQ(codice_gara_og(m), c.celle) << c.treno << c.nome;
-    EXPECT_EQ(codice_gara_st(m), c.percorso) << c.treno << c.nome;
+    Modello m = with_names(c.treno, c.name);
+    EXPECT_EQ(codice_gara_og(m), c.celle) << c.treno << c.name;
+    EXPECT_EQ(codice_gara_st(m), c.percorso) << c.treno << c.name;
   }
   // Empty names: the code text is all padding.
-  EXPECT_EQ(testo_codice(con_nomi("", "")), "aabbccddeeffgghhiillmmnnoo");
+  EXPECT_EQ(testo_codice(with_names("", "")), "aabbccddeeffgghhiillmmnnoo");
 }
 
 TEST(CompetitionCodes, LongNamesUseNoPaddingAnd8BitLetters) {
-  Modello m = con_nomi("1234567890", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  Modello m = with_names("1234567890", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   std::int32_t og = 0;
   const std::string t = "1234567890abcdefghijklmno";
   for (char ch : t) og += static_cast<unsigned char>(ch);
   EXPECT_EQ(codice_gara_og(m), og);
   // An accented capital in the Windows-1252 page lowers like a plain one.
-  Modello a = con_nomi("", "\xC8");
-  Modello b = con_nomi("", "\xE8");
+  Modello a = with_names("", "\xC8");
+  Modello b = with_names("", "\xE8");
   EXPECT_EQ(codice_gara_st(a), codice_gara_st(b));
 }
 
 TEST(HeaderStamps, MarksAndCodesInTheirSlots) {
-  Modello m = con_nomi("254", "Belvara_Quintosa");
+  Modello m = with_names("254", "Belvara_Quintosa");
   stamp_headers(m);
   EXPECT_EQ(m.tabella_percorso[85].intero1, 610);
   EXPECT_EQ(m.tabella_percorso[85].dato4, 33391);
@@ -61,8 +61,8 @@ TEST(HeaderStamps, MarksAndCodesInTheirSlots) {
 TEST(HeaderStamps, AFilledSlotIsFatal) {
   struct Case {
     const char* name;
-    void (*prepara)(Modello&);
-    std::int32_t errore;
+    void (*prepare)(Modello&);
+    std::int32_t error;
   };
   const std::vector<Case> cases = {
       {"cell 1 valore_a", [](Modello& m) { m.celle[1].valore_a = 40; }, 1250},
@@ -71,13 +71,13 @@ TEST(HeaderStamps, AFilledSlotIsFatal) {
       {"entry 85 dato4", [](Modello& m) { m.tabella_percorso[85].dato4 = 7; }, 1251},
   };
   for (const Case& c : cases) {
-    Modello m = con_nomi("254", "X");
-    c.prepara(m);
+    Modello m = with_names("254", "X");
+    c.prepare(m);
     try {
       stamp_headers(m);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const FatalError& e) {
-      EXPECT_EQ(e.numero(), c.errore) << c.name;
+      EXPECT_EQ(e.number(), c.error) << c.name;
     }
   }
 }

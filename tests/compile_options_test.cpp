@@ -52,7 +52,7 @@ std::vector<Texts> cases() {
   const std::string gen = "[generale]\r\nlunghezza percorso, 15000\r\n[c]\r\n";
   const std::string treno = "[generale]\r\nnumero vetture, 5\r\n[fine]\r\n";
   std::vector<Texts> c = {
-      {"embedded", joined_lines(righe_linea()), joined_lines(righe_treno())},
+      {"embedded", joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines())},
       {"curves out of order", gen + "curvad3, 5000, 400\r\ncurvas2, 3000, 300\r\ncurvad1, 5200, 100\r\n[fine]\r\n", treno},
       {"curve without class (103)", gen + "curvad, 100, 50\r\n[fine]\r\n", treno},
       {"curve beyond point 1000000 (103)",
@@ -83,8 +83,8 @@ TEST(CompileOptions, WithoutThePlanOnlyThePlanIsMissing) {
     EXPECT_EQ(shown(without.model), shown(with.model));
     EXPECT_EQ(bytes_of(serialize_route, without.model), bytes_of(serialize_route, with.model));
     EXPECT_EQ(bytes_of(serialize_cells, without.model), bytes_of(serialize_cells, with.model));
-    EXPECT_FALSE(without.model.tracciato.esiste());
-    EXPECT_EQ(with.model.tracciato.esiste(), !with.model.celle.empty());
+    EXPECT_FALSE(without.model.tracciato.exists());
+    EXPECT_EQ(with.model.tracciato.exists(), !with.model.celle.empty());
   }
 }
 
@@ -92,12 +92,12 @@ TEST(CompileOptions, WithoutThePlanOnlyThePlanIsMissing) {
 // error, without computing a point.
 TEST(CompileOptions, CheckComputesNoPlan) {
   scenarioc::Sources s;
-  s.linea.testo = joined_lines(righe_linea());
-  s.treno.testo = joined_lines(righe_treno());
+  s.linea.testo = joined_lines(embedded_line_lines());
+  s.treno.testo = joined_lines(embedded_train_lines());
   const scenarioc::CheckResult r = scenarioc::check_sources(s, {"Belvara_Quintosa", "254"}, {}, false);
   EXPECT_EQ(r.compiled.model.numero_errore, 0);
   EXPECT_EQ(r.compiled.model.scrivi_linea, 1);
-  EXPECT_FALSE(r.compiled.model.tracciato.esiste());
+  EXPECT_FALSE(r.compiled.model.tracciato.exists());
 }
 
 // A model without its plan has no compiled line file to give: writing one

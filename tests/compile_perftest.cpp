@@ -79,18 +79,18 @@ struct InMemory {
 
 // The compilation alone, from texts in memory, and the check as scenarioc
 // runs it in the process (compilation, diagnostics, their text).
-InMemory in_memory(const std::string& linea, const std::string& treno, const FileNames& nomi,
+InMemory in_memory(const std::string& linea, const std::string& treno, const FileNames& names,
                    int runs) {
   InMemory r;
   for (int run = 0; run < runs; ++run) {
     TextInMemory l(linea, "linea"), t(treno, "treno");
     auto t0 = Clock::now();
-    const CompileResult compiled = compile({l, t}, {.names = nomi});
+    const CompileResult compiled = compile({l, t}, {.names = names});
     r.compile = std::min(r.compile, ms_since(t0));
 
     scenarioc::Sources s{{"linea", linea}, {"treno", treno}};
     t0 = Clock::now();
-    const scenarioc::CheckResult c = scenarioc::check_sources(s, nomi, {}, false);
+    const scenarioc::CheckResult c = scenarioc::check_sources(s, names, {}, false);
     r.check = std::min(r.check, ms_since(t0));
     r.warnings = scenarioc::warnings_shown(c.compiled.model, {});
     r.error = c.status != 0;
@@ -140,16 +140,16 @@ int processes(int runs) {
   using testing_support::run_process;
   testing_support::TempDir dir;
   const testing_support::LargeScenario s = testing_support::large_scenario();
-  const FileNames nomi{"Grande", "1"};
+  const FileNames names{"Grande", "1"};
   std::filesystem::create_directories(dir / "out");
   std::filesystem::create_directories(dir / "copy");
-  testing_support::write_bytes(dir / nomi.linea_txt(), s.linea);
-  testing_support::write_bytes(dir / nomi.treno_txt(), s.treno);
+  testing_support::write_bytes(dir / names.linea_txt(), s.linea);
+  testing_support::write_bytes(dir / names.treno_txt(), s.treno);
   const std::vector<std::string> compile = {SCENARIOC_EXE, "compile", "--scenario", "Grande", "--train",
                                             "1", "--out", (dir / "out").string(), dir.str()};
   std::vector<std::string> cp = {"cp"};
   std::uintmax_t bytes = 0;
-  for (const std::string& f : {nomi.linea_dat(), nomi.percorso_sim(), nomi.celle_dat()}) {
+  for (const std::string& f : {names.linea_dat(), names.percorso_sim(), names.celle_dat()}) {
     cp.push_back((dir / "out" / f).string());
   }
   cp.push_back((dir / "copy").string());
@@ -173,8 +173,8 @@ int processes(int runs) {
   // alternated: what checking costs beyond starting the program.
   const FileNames embedded{"Belvara_Quintosa", "254"};
   std::filesystem::create_directories(dir / "embedded");
-  testing_support::write_bytes(dir / "embedded" / embedded.linea_txt(), joined_lines(righe_linea()));
-  testing_support::write_bytes(dir / "embedded" / embedded.treno_txt(), joined_lines(righe_treno()));
+  testing_support::write_bytes(dir / "embedded" / embedded.linea_txt(), joined_lines(embedded_line_lines()));
+  testing_support::write_bytes(dir / "embedded" / embedded.treno_txt(), joined_lines(embedded_train_lines()));
   const std::vector<std::string> check = {SCENARIOC_EXE, "check", (dir / "embedded").string()};
   const std::vector<std::string> version = {SCENARIOC_EXE, "--version"};
   std::vector<ProcessRun> checks, versions;
@@ -235,22 +235,22 @@ int main(int argc, char** argv) {
   const int runs = a.count != 0 ? a.count : 5;
   testing_support::TempDir dir;
   const testing_support::LargeScenario s = testing_support::large_scenario();
-  const FileNames nomi{"Grande", "1"};
+  const FileNames names{"Grande", "1"};
 
   double best_compile = 1e30, best_write = 1e30, best_cp = 1e30;
   std::uintmax_t bytes = 0;
   for (int run = 0; run < runs; ++run) {
-    testing_support::write_bytes(dir / nomi.linea_txt(), s.linea);
-    testing_support::write_bytes(dir / nomi.treno_txt(), s.treno);
+    testing_support::write_bytes(dir / names.linea_txt(), s.linea);
+    testing_support::write_bytes(dir / names.treno_txt(), s.treno);
     // Like cp into an empty directory: no earlier compiled file to delete.
-    auto rimuovi_compilati = [&] {
-      for (const std::string& f : {nomi.linea_dat(), nomi.percorso_sim(), nomi.celle_dat()})
+    auto remove_compiled = [&] {
+      for (const std::string& f : {names.linea_dat(), names.percorso_sim(), names.celle_dat()})
         std::filesystem::remove(dir / f);
     };
-    rimuovi_compilati();
+    remove_compiled();
     Modello m;
-    m.nome_scenario = nomi.nome_scenario;
-    m.numero_treno = nomi.numero_treno;
+    m.nome_scenario = names.nome_scenario;
+    m.numero_treno = names.numero_treno;
 
     auto t0 = Clock::now();
     memorizza_percorso(m, dir.str(), 1);
@@ -260,14 +260,14 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    rimuovi_compilati();
+    remove_compiled();
     t0 = Clock::now();
     write_compiled_files(m, dir.str());
     best_write = std::min(best_write, ms_since(t0));
 
     bytes = 0;
     std::string sources, copies;
-    for (const std::string& f : {nomi.linea_dat(), nomi.percorso_sim(), nomi.celle_dat()}) {
+    for (const std::string& f : {names.linea_dat(), names.percorso_sim(), names.celle_dat()}) {
       bytes += std::filesystem::file_size(dir / f);
       sources += " \"" + (dir / f).string() + "\"";
     }
@@ -286,14 +286,14 @@ int main(int argc, char** argv) {
 
   // The compiled files back to texts, with the proof (a compilation of the
   // texts in memory and the comparison of every byte).
-  const std::string linea_dat = testing_support::read_bytes(dir / nomi.linea_dat());
-  const std::string percorso = testing_support::read_bytes(dir / nomi.percorso_sim());
-  const std::string celle = testing_support::read_bytes(dir / nomi.celle_dat());
+  const std::string linea_dat = testing_support::read_bytes(dir / names.linea_dat());
+  const std::string percorso = testing_support::read_bytes(dir / names.percorso_sim());
+  const std::string celle = testing_support::read_bytes(dir / names.celle_dat());
   double best_decompile = 1e30;
   bool exact = true;
   for (int run = 0; run < runs; ++run) {
     const auto t0 = Clock::now();
-    const Decompiled d = decompile({linea_dat, percorso, celle}, nomi);
+    const Decompiled d = decompile({linea_dat, percorso, celle}, names);
     best_decompile = std::min(best_decompile, ms_since(t0));
     exact = exact && d.exact();
   }
@@ -301,18 +301,18 @@ int main(int argc, char** argv) {
               exact ? "exact" : "NOT EXACT");
   if (!exact || best_decompile > 2000) return 1;
 
-  const InMemory grande = in_memory(s.linea, s.treno, nomi, runs);
-  const InMemory embedded = in_memory(joined_lines(righe_linea()), joined_lines(righe_treno()),
+  const InMemory largest = in_memory(s.linea, s.treno, names, runs);
+  const InMemory embedded = in_memory(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()),
                                       {"Belvara_Quintosa", "254"}, runs * 4);
   std::printf("in memory, best of %d runs (the embedded scenario: %d):\n", runs, runs * 4);
-  std::printf("  compile, largest:  %8.2f ms\n", grande.compile);
-  std::printf("  check, largest:    %8.2f ms (%zu warnings%s)\n", grande.check, grande.warnings,
-              grande.error ? ", an error" : "");
+  std::printf("  compile, largest:  %8.2f ms\n", largest.compile);
+  std::printf("  check, largest:    %8.2f ms (%zu warnings%s)\n", largest.check, largest.warnings,
+              largest.error ? ", an error" : "");
   std::printf("  compile, embedded: %8.2f ms\n", embedded.compile);
   std::printf("  check, embedded:   %8.2f ms (%zu warnings%s)\n", embedded.check,
               embedded.warnings, embedded.error ? ", an error" : "");
   // One long line costs what the same fields on many lines cost.
-  const std::string linea = joined_lines(righe_linea()), treno = joined_lines(righe_treno());
+  const std::string linea = joined_lines(embedded_line_lines()), treno = joined_lines(embedded_train_lines());
   const FileNames embedded_names{"Belvara_Quintosa", "254"};
   const InMemory commas = in_memory(linea, testing_support::commas_text(1 << 20, true), embedded_names, runs);
   const InMemory commas_lines =
@@ -325,5 +325,5 @@ int main(int argc, char** argv) {
   std::printf("  check, 40,000 curve rows, on one line:           %8.2f ms, one per line:  %8.2f ms\n",
               curves.check, curves_lines.check);
   std::printf("  peak memory: %.1f MiB\n", static_cast<double>(peak_kib()) / 1024.0);
-  return grande.error || embedded.error ? 1 : 0;
+  return largest.error || embedded.error ? 1 : 0;
 }

@@ -25,18 +25,18 @@ struct CompiledBytes {
 };
 
 // The embedded scenario compiled once, in process, by the compiler library.
-const CompiledBytes& compilati() {
+const CompiledBytes& compiled() {
   static const CompiledBytes c = [] {
     TempDir dir;
     Modello m;
     m.nome_scenario = "Belvara_Quintosa";
     m.numero_treno = "254";
-    const FileNames nomi{m.nome_scenario, m.numero_treno};
-    dati_linea(dir.str(), nomi);
-    dati_treno(dir.str(), nomi);
+    const FileNames names{m.nome_scenario, m.numero_treno};
+    dati_linea(dir.str(), names);
+    dati_treno(dir.str(), names);
     memorizza_percorso(m, dir.str(), 1);
-    return CompiledBytes{read_bytes(dir / nomi.linea_dat()), read_bytes(dir / nomi.percorso_sim()),
-                     read_bytes(dir / nomi.celle_dat())};
+    return CompiledBytes{read_bytes(dir / names.linea_dat()), read_bytes(dir / names.percorso_sim()),
+                     read_bytes(dir / names.celle_dat())};
   }();
   return c;
 }
@@ -44,7 +44,7 @@ const CompiledBytes& compilati() {
 std::string as_string(const ByteBuffer& b) { return std::string(b.data().begin(), b.data().end()); }
 
 TEST(CompiledFilesReader, EmbeddedFilesReadBackToTheSameBytes) {
-  const CompiledBytes& c = compilati();
+  const CompiledBytes& c = compiled();
   Modello m;
   m.tabella_percorso = read_route(c.percorso);
   m.celle = read_cells(c.celle);
@@ -73,14 +73,14 @@ TEST(CompiledFilesReader, EmbeddedFilesReadBackToTheSameBytes) {
 struct Damage {
   const char* name;
   std::function<std::string(const CompiledBytes&)> file;
-  std::function<void(std::string_view)> leggi;
+  std::function<void(std::string_view)> read;
   std::size_t offset;
   const char* message;  // a part of the error text
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
-std::string con(std::string s, std::size_t at, std::string_view bytes) {
+std::string with_bytes(std::string s, std::size_t at, std::string_view bytes) {
   return s.replace(at, bytes.size(), bytes);
 }
 
@@ -94,9 +94,9 @@ class CompiledFilesReaderDamage : public testing::TestWithParam<Damage> {};
 
 TEST_P(CompiledFilesReaderDamage, IsRefusedWithTheOffsetAtFault) {
   const Damage& d = GetParam();
-  const std::string bytes = d.file(compilati());
+  const std::string bytes = d.file(compiled());
   try {
-    d.leggi(bytes);
+    d.read(bytes);
     FAIL() << "accepted";
   } catch (const MalformedFile& e) {
     EXPECT_EQ(e.offset(), d.offset) << e.what();
@@ -106,7 +106,7 @@ TEST_P(CompiledFilesReaderDamage, IsRefusedWithTheOffsetAtFault) {
   }
 }
 
-const std::size_t punti_massimi = 1000000 + 7000 + 1;
+const std::size_t most_points = 1000000 + 7000 + 1;
 
 INSTANTIATE_TEST_SUITE_P(
     All, CompiledFilesReaderDamage,
@@ -122,22 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"route_with_a_byte_more", [](const CompiledBytes& c) { return c.percorso + '\0'; },
               percorso, 3173, "1 bytes follow the last of the 87 route entries"},
         Damage{"route_text_length_past_the_end",
-              [](const CompiledBytes& c) { return con(c.percorso, 14, "\xff\xff"); }, percorso, 16,
+              [](const CompiledBytes& c) { return with_bytes(c.percorso, 14, "\xff\xff"); }, percorso, 16,
               "entry 0 testo (65535 bytes needed"},
         Damage{"route_without_format_mark",
-              [](const CompiledBytes& c) { return con(c.percorso, 3118, "\x63\x02"); }, percorso, 3118, "entry 85 intero1 is 611, not the format mark 610"},
+              [](const CompiledBytes& c) { return with_bytes(c.percorso, 3118, "\x63\x02"); }, percorso, 3118, "entry 85 intero1 is 611, not the format mark 610"},
         Damage{"cells_empty", [](const CompiledBytes&) { return std::string(); }, celle, 0,
               "at least cells 0 and 1"},
         Damage{"cells_part_of_a_cell",
               [](const CompiledBytes& c) { return c.celle.substr(0, c.celle.size() - 1); }, celle,
               27600, "14 bytes into a cell"},
         Damage{"cells_without_format_mark",
-              [](const CompiledBytes& c) { return con(c.celle, 16, std::string(2, '\0')); }, celle, 16,
+              [](const CompiledBytes& c) { return with_bytes(c.celle, 16, std::string(2, '\0')); }, celle, 16,
               "cell 1 valore_a is 0"},
         Damage{"cells_more_than_the_longest_route",
               [](const CompiledBytes& c) { return c.celle + std::string(15 * 20141 - c.celle.size() + 15, '\0'); },
               celle, 15 * 20141, "20142 cells"},
-        Damage{"line_unknown_tag", [](const CompiledBytes& c) { return con(c.linea, 0, "\x03"); },
+        Damage{"line_unknown_tag", [](const CompiledBytes& c) { return with_bytes(c.linea, 0, "\x03"); },
               linea, 0, "element 0 has the tag 3"},
         Damage{"line_cut_in_a_value",
               [](const CompiledBytes& c) { return c.linea.substr(0, c.linea.size() - 4 - 1); }, linea,
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
               [](const CompiledBytes& c) { return c.linea.substr(0, c.linea.size() - 4); }, linea,
               919980, "point 0 has the tag 2 in coordinate 0 but 0 in coordinate 1"},
         Damage{"line_longer_than_the_longest_line",
-              [](const CompiledBytes&) { return std::string(4 * punti_massimi + 2, '\0'); }, linea,
-              4 * punti_massimi, "more elements than"}),
+              [](const CompiledBytes&) { return std::string(4 * most_points + 2, '\0'); }, linea,
+              4 * most_points, "more elements than"}),
     [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
 
 TEST(CompiledFilesReader, FileKindComesFromTheNameEnding) {

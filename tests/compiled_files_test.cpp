@@ -30,12 +30,12 @@ std::uint32_t le(const std::string& b, std::size_t at, int size) {
 }
 
 // A model shaped like the embedded one: 1841 cells, and a straight plan of
-// 92001 points when `piano`.
-Modello modello(bool piano) {
+// 92001 points when `plan`.
+Modello modello(bool plan) {
   Modello m;
   m.nome_scenario = "Belvara_Quintosa";
   m.numero_treno = "254";
-  m.scrivi_linea = piano ? 1 : 0;
+  m.scrivi_linea = plan ? 1 : 0;
   m.lunghezza_totale = 92000;
   m.ultima_cella = 1840;
   m.celle.assign(1841, cella{});
@@ -47,8 +47,8 @@ Modello modello(bool piano) {
   m.celle[1].valore_a = 5121;
   m.celle[1].valore_b = 2455;
   m.celle[202] = {1, 42, -2, 3, 8, 220, 81, 2, 30, 103, 95};
-  if (piano) {
-    m.tracciato.crea(m.lunghezza_totale);
+  if (plan) {
+    m.tracciato.create(m.lunghezza_totale);
     seed_plan(m.tracciato);
     for (std::size_t p = 2; p <= 91998; ++p) m.tracciato.set_real_point(p, 0.0, static_cast<double>(p));
   }
@@ -89,8 +89,8 @@ TEST(CompiledFiles, CellFileLayout) {
   EXPECT_EQ(le(b, 15 + 1, 2), 5121u);
   EXPECT_EQ(le(b, 15 + 3, 2), 2455u);
   const std::string c = b.substr(202 * 15, 15);
-  const std::string atteso("\x01\x2a\x00\xfe\xff\x03\x00\x08\x00\xdc\x51\x02\x1e\x67\x5f", 15);
-  EXPECT_EQ(c, atteso);
+  const std::string expected("\x01\x2a\x00\xfe\xff\x03\x00\x08\x00\xdc\x51\x02\x1e\x67\x5f", 15);
+  EXPECT_EQ(c, expected);
 }
 
 TEST(CompiledFiles, LineFileLayoutAndSize) {
@@ -113,13 +113,13 @@ TEST(CompiledFiles, LineFileLayoutAndSize) {
 
 TEST(CompiledFiles, ReplacedWholeAndLineFileOnlyWithThePlan) {
   TempDir dir;
-  const std::string vecchio(3000000, 'x');
-  for (const char* nome : {"Belvara_Quintosa_254.sim", "Belvara_Quintosa_254.dat", "Belvara_Quintosa_linea.dat"})
-    write_bytes(dir / nome, vecchio);
+  const std::string old(3000000, 'x');
+  for (const char* name : {"Belvara_Quintosa_254.sim", "Belvara_Quintosa_254.dat", "Belvara_Quintosa_linea.dat"})
+    write_bytes(dir / name, old);
   write_compiled_files(modello(false), dir.str());
   EXPECT_EQ(read_bytes(dir / "Belvara_Quintosa_254.sim").size(), 2977u);
   EXPECT_EQ(read_bytes(dir / "Belvara_Quintosa_254.dat").size(), 27615u);
-  EXPECT_EQ(read_bytes(dir / "Belvara_Quintosa_linea.dat"), vecchio);  // untouched without the plan
+  EXPECT_EQ(read_bytes(dir / "Belvara_Quintosa_linea.dat"), old);  // untouched without the plan
   write_compiled_files(modello(true), dir.str());
   EXPECT_EQ(read_bytes(dir / "Belvara_Quintosa_linea.dat").size(), 1839964u);
 }
@@ -154,36 +154,36 @@ void PrintTo(const Forecast& f, std::ostream* os) { *os << f.name; }
 class CompiledFilesWriterBegun : public testing::TestWithParam<Forecast> {};
 
 TEST_P(CompiledFilesWriterBegun, HasTheSameBytesAsTheFilesWrittenAfterwards) {
-  TempDir dir, altra;
+  TempDir dir, other;
   Modello m = modello(false);
   m.scrivi_linea = 1;
-  CompiledFilesWriter scrittura(dir.str(), {m.nome_scenario, m.numero_treno});
-  m.tracciato.observe(scrittura.plan_observer());
-  auto piano = [&](std::int32_t ultimo, double y, std::optional<std::int64_t> off_by) {
-    m.tracciato.crea(ultimo);
+  CompiledFilesWriter writer(dir.str(), {m.nome_scenario, m.numero_treno});
+  m.tracciato.observe(writer.plan_observer());
+  auto plan = [&](std::int32_t last_point, double y, std::optional<std::int64_t> off_by) {
+    m.tracciato.create(last_point);
     seed_plan(m.tracciato);
-    // Points 2 to ultimo - 2 are reals.
-    if (off_by) m.tracciato.foresee(2, static_cast<std::size_t>(ultimo - 3 + *off_by));
+    // Points 2 to last_point - 2 are reals.
+    if (off_by) m.tracciato.foresee(2, static_cast<std::size_t>(last_point - 3 + *off_by));
     Tracciato::Appender a(m.tracciato);
-    a.reali(static_cast<std::size_t>(ultimo) - 3, [&] { return std::pair{0.5, y += 1}; });
+    a.reals(static_cast<std::size_t>(last_point) - 3, [&] { return std::pair{0.5, y += 1}; });
   };
-  piano(400000, 1e6, 0);
+  plan(400000, 1e6, 0);
   // Until the writer's thread has some of the first plan in the file.
-  auto scritto = [&] {
-    for (const std::string& nome : testing_support::names_in(dir.path()))
-      if (nome.find("linea.dat.tmp") != std::string::npos && std::filesystem::file_size(dir / nome) > 0) return true;
+  auto written = [&] {
+    for (const std::string& name : testing_support::names_in(dir.path()))
+      if (name.find("linea.dat.tmp") != std::string::npos && std::filesystem::file_size(dir / name) > 0) return true;
     return false;
   };
-  for (int i = 0; i < 2000 && !scritto(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(scritto());
-  piano(300000, 0.0, GetParam().reals_off_by);
+  for (int i = 0; i < 2000 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(written());
+  plan(300000, 0.0, GetParam().reals_off_by);
   m.tracciato.observe(nullptr);
-  scrittura.finish(m);
+  writer.finish(m);
 
-  write_compiled_files(m, altra.str());
-  for (const char* nome : {"Belvara_Quintosa_linea.dat", "Belvara_Quintosa_254.sim", "Belvara_Quintosa_254.dat"})
-    EXPECT_EQ(read_bytes(dir / nome), read_bytes(altra / nome)) << nome;
-  EXPECT_EQ(testing_support::names_in(dir.path()), testing_support::names_in(altra.path()));
+  write_compiled_files(m, other.str());
+  for (const char* name : {"Belvara_Quintosa_linea.dat", "Belvara_Quintosa_254.sim", "Belvara_Quintosa_254.dat"})
+    EXPECT_EQ(read_bytes(dir / name), read_bytes(other / name)) << name;
+  EXPECT_EQ(testing_support::names_in(dir.path()), testing_support::names_in(other.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CompiledFilesWriterBegun,
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(All, CompiledFilesWriterBegun,
 TEST(CompiledFilesWriter, NeverReadsTheModelOnceCompileHasReturned) {
   const std::string linea =
       "[generale]\r\nlunghezza percorso, 1000000\r\n[c]\r\ncurvad1, 1000, 400000\r\n[fine]\r\n";
-  const std::string treno = joined_lines(righe_treno());
+  const std::string treno = joined_lines(embedded_train_lines());
   const FileNames names{"Prova", "7"};
   auto compiled = [&](Tracciato::Observer* o) {
     TextInMemory l(linea, names.linea_txt()), t(treno, names.treno_txt());

@@ -29,22 +29,22 @@ namespace {
 using namespace scenario;
 namespace fs = std::filesystem;
 
-const FileNames nomi{"Prova", "12"};
+const FileNames names{"Prova", "12"};
 
 struct Files {
   std::string linea, percorso, celle;
-  CompiledBytes bytes(bool con_linea = true) const {
+  CompiledBytes bytes(bool with_line = true) const {
     CompiledBytes b;
-    if (con_linea) b.linea = linea;
+    if (with_line) b.linea = linea;
     b.percorso = percorso;
     b.celle = celle;
     return b;
   }
 };
 
-Files compiled(const std::string& linea, const std::string& treno, bool piano = true) {
+Files compiled(const std::string& linea, const std::string& treno, bool plan = true) {
   TextInMemory l(linea, "linea"), t(treno, "treno");
-  const Modello m = scenario::compile({l, t}, {.names = nomi, .read_curves = piano}).model;
+  const Modello m = scenario::compile({l, t}, {.names = names, .read_curves = plan}).model;
   Files f;
   ByteBuffer b;
   serialize_route(m, b);
@@ -52,7 +52,7 @@ Files compiled(const std::string& linea, const std::string& treno, bool piano = 
   b.clear();
   serialize_cells(m, b);
   f.celle.assign(reinterpret_cast<const char*>(b.data().data()), b.size());
-  if (piano)
+  if (plan)
     serialize_plan(m.tracciato, 1 << 20, [&](std::span<const std::uint8_t> s) {
       f.linea.append(reinterpret_cast<const char*>(s.data()), s.size());
     });
@@ -69,13 +69,13 @@ std::string listed(const Decompiled& d) {
 
 // Decompiles `f` and checks both the proof and, independently, the bytes
 // the recovered texts compile to.
-void expect_round_trip(const Files& f, bool con_linea = true) {
-  const Decompiled d = decompile(f.bytes(con_linea), nomi);
+void expect_round_trip(const Files& f, bool with_line = true) {
+  const Decompiled d = decompile(f.bytes(with_line), names);
   EXPECT_TRUE(d.exact()) << listed(d);
-  const Files again = compiled(d.linea, d.treno, con_linea);
+  const Files again = compiled(d.linea, d.treno, with_line);
   EXPECT_TRUE(again.percorso == f.percorso);
   EXPECT_TRUE(again.celle == f.celle);
-  if (con_linea) {
+  if (with_line) {
     EXPECT_TRUE(again.linea == f.linea);
   }
 }
@@ -117,28 +117,28 @@ std::vector<std::vector<std::string>> records(const std::string& text) {
 }
 
 TEST(Decompile, EmbeddedScenarioComesBackToItsOwnRows) {
-  const std::string linea = joined_lines(righe_linea()), treno = joined_lines(righe_treno());
+  const std::string linea = joined_lines(embedded_line_lines()), treno = joined_lines(embedded_train_lines());
   const Files f = compiled(linea, treno);
   expect_round_trip(f);
 
-  const Decompiled d = decompile(f.bytes(), nomi);
+  const Decompiled d = decompile(f.bytes(), names);
   EXPECT_EQ(records(d.linea), records(linea));
   // The compiler clears the first station's fifth value (1 in the row): no
   // compiled byte keeps it.
-  auto attese = records(treno);
-  for (auto& r : attese) {
+  auto expected = records(treno);
+  for (auto& r : expected) {
     if (r[0] == "stazione" && r[1] == "0") r[5] = "0";
   }
-  EXPECT_EQ(records(d.treno), attese);
+  EXPECT_EQ(records(d.treno), expected);
   // One comment line per station, with its km.
   EXPECT_NE(d.treno.find("- VALDORA km 0.000\r\nstazione, 0, 8, 700,"), std::string::npos);
   EXPECT_NE(d.treno.find("- VEDONA CENTRALE km 83.000\r\n"), std::string::npos);
 }
 
 TEST(Decompile, WithoutALineFileTheCellsAndRouteComeBack) {
-  const Files f = compiled(joined_lines(righe_linea()), joined_lines(righe_treno()), false);
+  const Files f = compiled(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()), false);
   expect_round_trip(f, false);
-  const Decompiled d = decompile(f.bytes(false), nomi);
+  const Decompiled d = decompile(f.bytes(false), names);
   EXPECT_EQ(d.linea.find("curva"), std::string::npos);
 }
 
@@ -154,7 +154,7 @@ TEST(Decompile, LargestScenarioRoundTrips) {
 TEST(Decompile, NeighbouringFeaturesRoundTrip) {
   struct Case {
     const char* what;
-    std::string linea_corpo, treno;
+    std::string line_body, treno;
   };
   const std::string linea = "[generale]\r\nlunghezza percorso, 20000\r\n[curve]\r\n";
   const Case cases[] = {
@@ -178,7 +178,7 @@ TEST(Decompile, NeighbouringFeaturesRoundTrip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    expect_round_trip(compiled(linea + c.linea_corpo + "[fine]\r\n", c.treno + "[fine]\r\n"));
+    expect_round_trip(compiled(linea + c.line_body + "[fine]\r\n", c.treno + "[fine]\r\n"));
   }
 }
 
@@ -195,7 +195,7 @@ TEST(Decompile, RandomScenariosRoundTrip) {
     // A stop cell that took a speed board keeps the board's other codes.
     for (const cella& c : read_cells(f.celle))
       boards_under_stops += c.tipo_cella == tipo::fermata && (c.valore_b != 0 || c.valore_d != 0);
-    const Decompiled d = decompile(f.bytes(), nomi);
+    const Decompiled d = decompile(f.bytes(), names);
     const Files again = compiled(d.linea, d.treno);
     const bool same = again.percorso == f.percorso && again.celle == f.celle && again.linea == f.linea;
     // The proof agrees with the bytes, and an inexact result names them.
@@ -215,13 +215,13 @@ TEST(Decompile, RandomScenariosRoundTrip) {
 // The recovered texts are laid out as formatting leaves a text: formatting
 // them makes no edit.
 TEST(Decompile, RecoveredTextsAreAlreadyFormatted) {
-  std::vector<Files> scenarios = {compiled(joined_lines(righe_linea()), joined_lines(righe_treno()))};
+  std::vector<Files> scenarios = {compiled(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()))};
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
     const testing_support::RandomScenario s = testing_support::random_scenario(seed);
     scenarios.push_back(compiled(s.linea, s.treno));
   }
   for (const Files& f : scenarios) {
-    const Decompiled d = decompile(f.bytes(), nomi);
+    const Decompiled d = decompile(f.bytes(), names);
     EXPECT_EQ(testing_support::formatted_in_memory(d.linea, Text::linea), d.linea);
     EXPECT_EQ(testing_support::formatted_in_memory(d.treno, Text::treno), d.treno);
   }
@@ -230,7 +230,7 @@ TEST(Decompile, RecoveredTextsAreAlreadyFormatted) {
 // Bytes no text gives back: each is named with its file, offset, field and
 // both values, and the closest texts still come back.
 TEST(Decompile, DamagedBytesAreNamed) {
-  const Files f = compiled(joined_lines(righe_linea()), joined_lines(righe_treno()));
+  const Files f = compiled(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()));
   struct Case {
     const char* what;
     std::string Files::*file;
@@ -241,7 +241,7 @@ TEST(Decompile, DamagedBytesAreNamed) {
   // Cell 3 holds nothing but profiles: an approach mark there has no signal.
   std::size_t entry85 = 0;
   {
-    const Decompiled d = decompile(f.bytes(), nomi);
+    const Decompiled d = decompile(f.bytes(), names);
     ASSERT_TRUE(d.exact()) << listed(d);
   }
   for (std::size_t e = 0, at = 0; e < 85; ++e) {
@@ -252,17 +252,17 @@ TEST(Decompile, DamagedBytesAreNamed) {
   }
   const Case cases[] = {
       {"approach mark alone", &Files::celle, 3 * 15 + 10, 77,
-       {nomi.celle_dat(), 3 * 15 + 10, "cell 3 preavviso", "77", "0"}},
-      {"route code", &Files::percorso, entry85 + 30 + nomi.nome_scenario.size(), 0x11,
-       {nomi.percorso_sim(), entry85 + 30 + nomi.nome_scenario.size(), "entry 85 dato4", "", ""}},
+       {names.celle_dat(), 3 * 15 + 10, "cell 3 preavviso", "77", "0"}},
+      {"route code", &Files::percorso, entry85 + 30 + names.nome_scenario.size(), 0x11,
+       {names.percorso_sim(), entry85 + 30 + names.nome_scenario.size(), "entry 85 dato4", "", ""}},
       {"a plan point nudged", &Files::linea, 4 + 4 + 10 * 5 + 2, 0x01,
-       {nomi.linea_dat(), 4 + 4 + 10 * 5, "point 7 coordinate 0", "", ""}},
+       {names.linea_dat(), 4 + 4 + 10 * 5, "point 7 coordinate 0", "", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Files damaged = f;
     (damaged.*c.file)[c.offset] = c.byte;
-    const Decompiled d = decompile(damaged.bytes(), nomi);
+    const Decompiled d = decompile(damaged.bytes(), names);
     ASSERT_FALSE(d.differences.empty());
     const Difference& x = d.differences.front();
     EXPECT_EQ(x.file, c.expected.file);

@@ -20,8 +20,8 @@ class EmbeddedScenario : public ::testing::Test {
     f_ = new ScenarioFixture;
     f_->m.nome_scenario = "Belvara_Quintosa";
     f_->m.numero_treno = "254";
-    dati_linea(f_->dir.str(), f_->nomi());
-    dati_treno(f_->dir.str(), f_->nomi());
+    dati_linea(f_->dir.str(), f_->names());
+    dati_treno(f_->dir.str(), f_->names());
     f_->compile_folder(1);
   }
   static void TearDownTestSuite() {
@@ -40,10 +40,10 @@ TEST_F(EmbeddedScenario, CompilesWithoutErrorAndLeavesOnlyTheCompiledFiles) {
   EXPECT_EQ(m().ultima_cella, 1840);
   EXPECT_FALSE(f_->line_text_left());
   EXPECT_FALSE(f_->train_text_left());
-  EXPECT_EQ(read_bytes(f_->percorso("Belvara_Quintosa_254.dat")).size(), 27615u);
-  EXPECT_EQ(read_bytes(f_->percorso("Belvara_Quintosa_linea.dat")).size(), 1839964u);
-  const std::size_t testi = 16 + 3 + 7 + 11 + 17 + 6 + 6 + 6 + 6 + 15 + 9 + 9 + 13 + 14 + 8 + 5 + 7 + 16 + 15 + 11 + 15;
-  EXPECT_EQ(read_bytes(f_->percorso("Belvara_Quintosa_254.sim")).size(), 87u * 34 + testi);
+  EXPECT_EQ(read_bytes(f_->file_path("Belvara_Quintosa_254.dat")).size(), 27615u);
+  EXPECT_EQ(read_bytes(f_->file_path("Belvara_Quintosa_linea.dat")).size(), 1839964u);
+  const std::size_t texts = 16 + 3 + 7 + 11 + 17 + 6 + 6 + 6 + 6 + 15 + 9 + 9 + 13 + 14 + 8 + 5 + 7 + 16 + 15 + 11 + 15;
+  EXPECT_EQ(read_bytes(f_->file_path("Belvara_Quintosa_254.sim")).size(), 87u * 34 + texts);
 }
 
 TEST_F(EmbeddedScenario, LineFeatures) {
@@ -115,8 +115,8 @@ TEST(Compilation, WithoutCellsNothingIsWritten) {
                               "line description file missing)");
   EXPECT_EQ(f.m.numero_errore, 101);
   EXPECT_TRUE(f.train_text_left());
-  EXPECT_FALSE(f.esiste(f.nomi().percorso_sim()));
-  EXPECT_FALSE(f.esiste(f.nomi().celle_dat()));
+  EXPECT_FALSE(f.exists(f.names().percorso_sim()));
+  EXPECT_FALSE(f.exists(f.names().celle_dat()));
 }
 
 TEST(Compilation, ScenarioErrorsStillGiveTheFiles) {
@@ -131,9 +131,9 @@ TEST(Compilation, ScenarioErrorsStillGiveTheFiles) {
   EXPECT_EQ(f.status.position, 3010);
   EXPECT_EQ(m.numero_errore, 8);
   EXPECT_EQ(m.tabella_percorso[1].testo, "UNO");
-  EXPECT_TRUE(f.esiste(f.nomi().percorso_sim()));
-  EXPECT_TRUE(f.esiste(f.nomi().celle_dat()));
-  EXPECT_FALSE(f.esiste(f.nomi().linea_dat()));
+  EXPECT_TRUE(f.exists(f.names().percorso_sim()));
+  EXPECT_TRUE(f.exists(f.names().celle_dat()));
+  EXPECT_FALSE(f.exists(f.names().linea_dat()));
 }
 
 // A text that cannot be discarded once read (a description file that cannot
@@ -160,13 +160,13 @@ TEST(Compilation, ATextThatCannotBeDiscardedStopsIt) {
 // The line is long enough for its file to be begun while the plan is
 // computed: that too is gone once the compile ends in a fatal error.
 TEST(Compilation, AFeatureInCellOneIsFatal) {
-  for (auto [riga, errore] : {std::pair{"segnale, 0, 2,4,0,0,0,0,0,0,0,0\r\n", 1250},
+  for (auto [row, errore] : {std::pair{"segnale, 0, 2,4,0,0,0,0,0,0,0,0\r\n", 1250},
                               {"segnale, 0, 2,0,1,0,0,0,0,0,0,0\r\n", 1251}}) {
     ScenarioFixture f;
     f.linea(testing_support::line_with("", 300000));
-    f.treno(testing_support::train_with(riga));
+    f.treno(testing_support::train_with(row));
     f.compile_folder(1);
-    EXPECT_EQ(f.status.ending, CompileStatus::Ending::fatal) << riga;
+    EXPECT_EQ(f.status.ending, CompileStatus::Ending::fatal) << row;
     EXPECT_EQ(f.status.error, errore);
     EXPECT_EQ(testing_support::names_in(f.dir.path()), std::vector<std::string>{});
   }
@@ -180,13 +180,13 @@ TEST(Compilation, ALineFileThatCannotBeWrittenLeavesNoCompiledFile) {
     ScenarioFixture f;
     f.linea(testing_support::line_with("", 300000));
     f.treno(testing_support::train_with(""));
-    platform::testing::FaultPlan piano;
-    piano.fail(op, 1, platform::testing::Fault::no_space);
+    platform::testing::FaultPlan plan;
+    plan.fail(op, 1, platform::testing::Fault::no_space);
     try {
       f.compile_folder(1);
       ADD_FAILURE() << "no failure";
     } catch (const platform::Failure& e) {
-      EXPECT_NE(std::string(e.what()).find(f.nomi().linea_dat()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(f.names().linea_dat()), std::string::npos) << e.what();
     }
     EXPECT_EQ(testing_support::names_in(f.dir.path()), std::vector<std::string>{});
   }

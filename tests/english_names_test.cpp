@@ -44,43 +44,51 @@ bool taken_from_unchecked_folder(const std::string& name) {
 // Italian words that are not English ones too ("curve", "note", "file",
 // "fine" are both, and left out).
 const std::set<std::string, std::less<>> italian_words = {
-    "abbandona", "abbassa", "accettate", "aderenza", "alla", "altezza", "altra", "altri",
-    "analizzatore", "approccio", "attesa", "attese", "attesi", "atteso", "avanti", "avvisa",
-    "avviso", "bassa", "binario", "bloccata", "blocco", "campi", "campo", "candidato", "cantiere",
-    "cartella", "cartelle", "cartelli", "cartello", "casi", "caso", "cattura", "cella", "celle",
-    "centinaia", "chiave", "citata", "classe", "classi", "codice", "codici", "comando", "commenti",
-    "commento", "compilati", "compilato", "conta", "contenuto", "contiene", "controlla", "copia",
-    "corpo", "crea", "curva", "curvatura", "da", "danneggia", "dati", "dato", "degli", "della",
-    "dello", "dentro", "destra", "di", "dimensione", "disegna", "dopo", "dove", "elabora",
-    "elementi", "elemento", "entra", "errore", "errori", "esegui", "esempio", "esiste", "esito",
-    "esterni", "estesa", "fatale", "fatali", "fatto", "fermata", "fermate", "fermo", "finestra",
-    "fuori", "generale", "grande", "grave", "gruppo", "guasti", "guasto", "illeggibile", "immagine",
-    "indicatore", "indice", "inizio", "interi", "intero", "intestazione", "leggi", "letta", "lette",
-    "letti", "letto", "lettura", "letture", "libere", "limite", "linea", "lunga", "lunghezza",
-    "manca", "marca", "marcata", "marcatore", "marcatori", "marchio", "massima", "massimi",
-    "massimo", "memo", "memorizza", "messaggi", "messaggio", "metri", "metti", "mezzo", "minima",
-    "minimo", "montagna", "montagne", "nel", "nella", "nome", "nomi", "numero", "nuova", "nuovo",
-    "ordinati", "ore", "orologio", "parola", "passi", "passo", "pendenza", "pendenze", "perche",
-    "percorso", "piano", "piccolo", "pieno", "piu", "posizione", "posti", "preavviso", "precedente",
-    "predefinito", "prendi", "prepara", "prese", "primo", "prodotti", "prodotto", "programma",
-    "progressiva", "prossima", "prova", "prove", "pulito", "punti", "punto", "quando", "quello",
-    "questo", "rallentamenti", "rallentamento", "reale", "reali", "registra", "resto", "riempi",
-    "riferimento", "riga", "righe", "rimuovi", "ripetizione", "ripetuti", "risultato", "sabbia",
-    "scheda", "scritto", "scrittura", "scrivi", "secondo", "segnale", "segnali", "segni", "segno",
-    "senza", "sfondo", "sinistra", "solo", "sorgente", "sorgenti", "sostituisci", "stazione",
-    "stazioni", "sul", "sulla", "tabella", "taciuto", "tempo", "testi", "testo", "timbra", "tipi",
-    "tipo", "titolo", "traccia", "tracciato", "treno", "tronca", "trovato", "uguale", "ultima",
-    "ultimo", "uscita", "valore", "valori", "vecchio", "veloce", "velocita", "vetture", "voce",
-    "voci", "vuota", "vuoto", "zona",
+    "abbandona", "abbassa", "accettate", "aderenza", "alla", "altezza", "alto", "altra", "altri",
+    "analizzatore", "annidato", "approccio", "attesa", "attese", "attesi", "atteso", "avanti",
+    "avvisa", "avviso", "bassa", "binario", "bloccata", "blocco", "cambiato", "cambio", "campi",
+    "campo", "candidato", "cantiere", "caratteri", "cartella", "cartelle", "cartelli", "cartello",
+    "casi", "caso", "cattura", "cella", "celle", "centinaia", "chiave", "citata", "classe",
+    "classi", "codice", "codici", "colonna", "comando", "commenti", "commento", "compilati",
+    "compilato", "compilazioni", "con", "condizione", "conta", "contenuto", "contiene", "controlla",
+    "controllata", "copia", "coppia", "corpo", "corrente", "cosa", "crea", "cursore", "curva",
+    "curvatura", "da", "danneggia", "dati", "dato", "degli", "della", "dello", "dentro", "destra",
+    "di", "dieci", "dimensione", "disegna", "documento", "dopo", "dove", "elabora", "elementi",
+    "elemento", "entra", "errore", "errori", "esegui", "esempio", "esiste", "esito", "esterni",
+    "estesa", "fatale", "fatali", "fatto", "fermata", "fermate", "fermo", "finestra", "finestre",
+    "finisce", "finito", "fino", "frenata", "fuori", "generale", "grande", "grave", "gruppo",
+    "guasti", "guasto", "illeggibile", "immagine", "indicatore", "indicatori", "indice", "inizio",
+    "interi", "intero", "intervallo", "intestazione", "leggi", "lento", "letta", "lette", "letti",
+    "letto", "lettura", "letture", "libera", "libere", "limite", "linea", "linee", "livelli",
+    "lunga", "lunghezza", "manca", "marca", "marcata", "marcatore", "marcatori", "marchio",
+    "margine", "massima", "massimi", "massimo", "memo", "memorizza", "messaggi", "messaggio",
+    "metri", "metti", "mezzo", "minima", "minimo", "minuscola", "minuti", "montagna", "montagne",
+    "nel", "nella", "nome", "nomi", "numero", "nuova", "nuovo", "oltre", "ora", "orario",
+    "ordinati", "ore", "orologio", "parola", "parte", "passi", "passo", "pendenza", "pendenze",
+    "perche", "percorso", "pezzo", "piano", "piccola", "piccolo", "pieno", "piu", "ponte",
+    "posizione", "posizioni", "posti", "preavviso", "precedente", "predefinito", "prendi",
+    "prepara", "prese", "prima", "primo", "prodotti", "prodotto", "profondo", "programma",
+    "progressiva", "prossima", "protezione", "prova", "provate", "prove", "pulito", "puntatore",
+    "punti", "punto", "quando", "quello", "questo", "rallentamenti", "rallentamento", "reale",
+    "reali", "registra", "regola", "resto", "richiedi", "richiesta", "riempi", "riempimento",
+    "riferimento", "riga", "righe", "rileggi", "rimuovi", "ripetizione", "ripetuti", "risultato",
+    "sabbia", "scarta", "scelte", "scheda", "scritto", "scrittura", "scrivi", "secondi", "secondo",
+    "segnale", "segnali", "segni", "segno", "senza", "separatore", "sessione", "sessioni", "sfondo",
+    "sinistra", "solo", "somma", "sorgente", "sorgenti", "sostituisci", "stazione", "stazioni",
+    "strisce", "sul", "sulla", "tabella", "taciuto", "taglio", "tempo", "testa", "testi", "testo",
+    "timbra", "tipi", "tipo", "titolo", "tra", "traccia", "tracciato", "tratto", "tre", "treno",
+    "tronca", "trovato", "tutto", "uguale", "ultima", "ultimo", "uno", "uscita", "valore", "valori",
+    "vecchio", "veloce", "velocita", "vetture", "vicino", "virgolette", "voce", "voci", "vuota",
+    "vuote", "vuoto", "zona",
 };
 
 // The glossary's own names from its model table on: each whole identifier
-// in backquotes, a keyword of several words joined by underscores, and
-// `x1`…`x4` as every name between.
+// in backquotes, a keyword of several words joined by underscores, a
+// namespace given as `name::…`, and `x1`…`x4` as every name between.
 std::set<std::string> glossary_names(const std::string& glossary) {
   std::set<std::string> names;
   const std::string from = glossary.substr(glossary.find("## The model"));
-  const std::regex quoted("`([A-Za-z_][A-Za-z0-9_ ]*)`");
+  const std::regex quoted("`([A-Za-z_][A-Za-z0-9_ ]*)(?:::…)?`");
   for (std::sregex_iterator i(from.begin(), from.end(), quoted), end; i != end; ++i) {
     std::string name = (*i)[1];
     for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -46,7 +46,7 @@ TEST_P(Interrupt, RemovesTheTemporariesAndEndsWith128PlusTheSignal) {
     file.write("new");
     fs::create_directory(dir / "cantiere");
     write_bytes(dir / "cantiere" / "S_linea.txt", "text");
-    platform::RemoveOnInterrupt cantiere((dir / "cantiere").string());
+    platform::RemoveOnInterrupt site((dir / "cantiere").string());
     if (names_in(dir.path()).size() != 5) return 98;
     kill(getpid(), signal);
     return wait_for_the_end();

@@ -37,21 +37,21 @@ TEST(LargeScenario, CompilesAtTheLimits) {
   EXPECT_EQ(signals, s.signals);
 
   // 2 integers, 1,006,997 doubles and 2 empty elements per coordinate.
-  const std::uintmax_t atteso = 2 * (2 * 4 + 1006997 * 10 + 2 * 2);
-  const std::string linea = testing_support::read_bytes(f.percorso(f.nomi().linea_dat()));
-  EXPECT_EQ(linea.size(), atteso);
+  const std::uintmax_t expected_size = 2 * (2 * 4 + 1006997 * 10 + 2 * 2);
+  const std::string linea = testing_support::read_bytes(f.file_path(f.names().linea_dat()));
+  EXPECT_EQ(linea.size(), expected_size);
   // Begun while the plan was computed, the file still holds the plan whole.
   const std::span<const std::uint8_t> c0 = m.tracciato.image(0), c1 = m.tracciato.image(1);
   EXPECT_TRUE(linea == std::string(c0.begin(), c0.end()) + std::string(c1.begin(), c1.end()));
 
   // The last computed point, bit for bit, and every compiled byte.
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.valore(1006998, 0)),
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.value(1006998, 0)),
             std::bit_cast<std::uint64_t>(0x1.7e82562b35826p+14));
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.valore(1006998, 1)),
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(m.tracciato.value(1006998, 1)),
             std::bit_cast<std::uint64_t>(0x1.032b238d57d91p+14));
   const auto expected = testing_support::golden_digests("large_scenario.sha256");
-  for (const std::string& name : {f.nomi().linea_dat(), f.nomi().percorso_sim(), f.nomi().celle_dat()})
-    EXPECT_EQ(testing_support::sha256_hex(testing_support::read_bytes(f.percorso(name))), expected.at(name))
+  for (const std::string& name : {f.names().linea_dat(), f.names().percorso_sim(), f.names().celle_dat()})
+    EXPECT_EQ(testing_support::sha256_hex(testing_support::read_bytes(f.file_path(name))), expected.at(name))
         << name;
 }
 

@@ -19,41 +19,41 @@ using testing_support::ScenarioFixture;
 using testing_support::sha256_hex;
 using testing_support::train_with;
 
-Modello& leggi_corpo(ScenarioFixture& f, const std::string& corpo, std::int32_t j = 0) {
-  f.linea(line_with(corpo));
+Modello& read_body(ScenarioFixture& f, const std::string& body, std::int32_t j = 0) {
+  f.linea(line_with(body));
   f.treno(train_with(""));
-  return f.leggi(j);
+  return f.read_texts(j);
 }
 
 TEST(Plan, StraightLineAndTheFirstCurvePoint) {
   ScenarioFixture f;
-  Modello& m = leggi_corpo(f, "", 1);
+  Modello& m = read_body(f, "", 1);
   const Tracciato& t = m.tracciato;
   ASSERT_EQ(t.punti(), 17001u);
   EXPECT_EQ(t.tipo(0, 0), Tracciato::Tipo::intero);
   EXPECT_EQ(t.tipo(1, 1), Tracciato::Tipo::intero);
-  EXPECT_EQ(t.valore(1, 1), 1.0);
+  EXPECT_EQ(t.value(1, 1), 1.0);
   for (std::size_t i : {2u, 500u, 16998u}) {
     EXPECT_EQ(t.tipo(i, 0), Tracciato::Tipo::reale);
-    EXPECT_EQ(t.valore(i, 0), 0.0);
-    EXPECT_EQ(t.valore(i, 1), static_cast<double>(i));
+    EXPECT_EQ(t.value(i, 0), 0.0);
+    EXPECT_EQ(t.value(i, 1), static_cast<double>(i));
   }
   EXPECT_EQ(t.tipo(16999, 0), Tracciato::Tipo::vuoto);
   EXPECT_EQ(t.tipo(17000, 1), Tracciato::Tipo::vuoto);
 
-  for (auto [parola, x] : {std::pair{"curvad3", 0.0004}, {"curvas3", -0.0004}, {"curvaS12", -0.0001}}) {
+  for (auto [keyword, x] : {std::pair{"curvad3", 0.0004}, {"curvas3", -0.0004}, {"curvaS12", -0.0001}}) {
     ScenarioFixture g;
-    const Tracciato& c = leggi_corpo(g, std::string(parola) + ", 1000, 300\r\n", 1).tracciato;
-    EXPECT_EQ(c.valore(1000, 0), 0.0) << parola;
-    EXPECT_EQ(c.valore(1000, 1), 1000.0) << parola;
-    EXPECT_EQ(c.valore(1001, 0), x) << parola;
-    EXPECT_EQ(c.valore(1001, 1), 1001.0) << parola;
+    const Tracciato& c = read_body(g, std::string(keyword) + ", 1000, 300\r\n", 1).tracciato;
+    EXPECT_EQ(c.value(1000, 0), 0.0) << keyword;
+    EXPECT_EQ(c.value(1000, 1), 1000.0) << keyword;
+    EXPECT_EQ(c.value(1001, 0), x) << keyword;
+    EXPECT_EQ(c.value(1001, 1), 1001.0) << keyword;
   }
 }
 
 TEST(Plan, CurvePointsBitForBit) {
   ScenarioFixture f;
-  const Tracciato& t = leggi_corpo(f, "curvad5, 100, 400\r\ncurvas6, 300, 300\r\n", 1).tracciato;
+  const Tracciato& t = read_body(f, "curvad5, 100, 400\r\ncurvas6, 300, 300\r\n", 1).tracciato;
   // The second curve starts behind the cursor, so it has no straight part
   // and bends only points 501 to 600. Known values, not a recomputation: the
   // same arithmetic here would share any fault of the compiler's.
@@ -75,8 +75,8 @@ TEST(Plan, CurvePointsBitForBit) {
       {16998, 0x1.f93c51c3cc4afp+12, 0x1.d315f4b5b24a8p+13},  // the last computed point
   };
   for (const Point& p : known) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.valore(p.i, 0)), std::bit_cast<std::uint64_t>(p.x)) << p.i;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.valore(p.i, 1)), std::bit_cast<std::uint64_t>(p.y)) << p.i;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.value(p.i, 0)), std::bit_cast<std::uint64_t>(p.x)) << p.i;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(t.value(p.i, 1)), std::bit_cast<std::uint64_t>(p.y)) << p.i;
   }
   // Every other point, through the compiled line file's bytes.
   std::string bytes;
@@ -92,8 +92,8 @@ TEST(Plan, ACurveThatStopsTheReadingEndsThePlanThere) {
   struct Case {
     const char* name;
     std::string linea;
-    std::int32_t errore;
-    std::size_t ultimo_reale;
+    std::int32_t error;
+    std::size_t last_real;
   };
   const std::vector<Case> cases = {
       {"past point 1000000 (error 103)",
@@ -106,18 +106,18 @@ TEST(Plan, ACurveThatStopsTheReadingEndsThePlanThere) {
     ScenarioFixture f;
     f.linea(c.linea);
     f.treno(train_with(""));
-    const Modello& m = f.leggi(1);
-    EXPECT_EQ(m.numero_errore, c.errore) << c.name;
+    const Modello& m = f.read_texts(1);
+    EXPECT_EQ(m.numero_errore, c.error) << c.name;
     const Tracciato& t = m.tracciato;
-    EXPECT_EQ(t.tipo(c.ultimo_reale), Tracciato::Tipo::reale) << c.name;
-    for (std::size_t p = c.ultimo_reale + 1; p < t.punti(); ++p)
+    EXPECT_EQ(t.tipo(c.last_real), Tracciato::Tipo::reale) << c.name;
+    for (std::size_t p = c.last_real + 1; p < t.punti(); ++p)
       ASSERT_EQ(t.tipo(p), Tracciato::Tipo::vuoto) << c.name << ", point " << p;
   }
 }
 
 TEST(Gradients, CellsCarryTheGradientPlus100) {
   ScenarioFixture f;
-  Modello& m = leggi_corpo(f, "pendenza, 1000, 3\r\npendenza, 7100, 4\r\npendenza, 7110, -2\r\n"
+  Modello& m = read_body(f, "pendenza, 1000, 3\r\npendenza, 7100, 4\r\npendenza, 7110, -2\r\n"
                               "pendenza, 9000, 0\r\n");
   EXPECT_EQ(m.celle[0].codice_pendenza, 100);
   EXPECT_EQ(m.celle[19].codice_pendenza, 100);
@@ -140,32 +140,32 @@ TEST(Gradients, CellsCarryTheGradientPlus100) {
 // itself. Both are a reading failure, not a silent stop, and the train
 // description is then not read.
 TEST(Gradients, RowsThatPushTheCursorPastTheLastCellFail) {
-  for (auto [righe, errore] : {std::pair{3, 0}, {4, 25}, {5, 25}}) {
-    std::string corpo;
-    for (int i = 0; i < righe; ++i) corpo += "pendenza, 9900, 1\r\n";
-    const std::string testo = line_with(corpo, 3000);
+  for (auto [rows, error] : {std::pair{3, 0}, {4, 25}, {5, 25}}) {
+    std::string body;
+    for (int i = 0; i < rows; ++i) body += "pendenza, 9900, 1\r\n";
+    const std::string text = line_with(body, 3000);
     ScenarioFixture f;
-    f.linea(testo);
+    f.linea(text);
     f.treno(train_with("sabbia, 300\r\n"));
-    Modello& m = f.leggi();
-    EXPECT_EQ(m.numero_errore, errore) << righe;
+    Modello& m = f.read_texts();
+    EXPECT_EQ(m.numero_errore, error) << rows;
     ASSERT_EQ(m.celle.size(), 201u);
-    EXPECT_EQ(m.celle[200].codice_pendenza, 101) << righe;
-    EXPECT_EQ(m.tabella_percorso[86].intero1, errore == 0 ? 300 : 0) << righe;
-    EXPECT_FALSE(f.train_text_left()) << righe;
-    if (errore != 0) {
+    EXPECT_EQ(m.celle[200].codice_pendenza, 101) << rows;
+    EXPECT_EQ(m.tabella_percorso[86].intero1, error == 0 ? 300 : 0) << rows;
+    EXPECT_FALSE(f.train_text_left()) << rows;
+    if (error != 0) {
       EXPECT_NE(m.read_failure.find("pushed the gradient cursor beyond the last cell"), std::string::npos)
           << m.read_failure;
       // Shown on the last gradient row: the one that wrote, or the one whose
       // value the finishing wrote.
-      EXPECT_EQ(FieldReader::locate(testo, m.diagnostics.at(m.error_diagnostic).at.offset).line, static_cast<std::size_t>(righe + 3)) << righe;
+      EXPECT_EQ(FieldReader::locate(text, m.diagnostics.at(m.error_diagnostic).at.offset).line, static_cast<std::size_t>(rows + 3)) << rows;
     }
   }
 }
 
 TEST(Mountains, SpanMarkersAndTheType3Rule) {
   ScenarioFixture f;
-  Modello& m = leggi_corpo(f,
+  Modello& m = read_body(f,
                            "indicatori_vmax, 1100, 100,100,100,0, 0,0,0,0\r\n"  // cell 23
                            "montagna, 1000, 2000, 12\r\n"
                            "montagna, 2150, 2500, 5\r\n"    // 150 m after: type 3
@@ -181,7 +181,7 @@ TEST(Mountains, SpanMarkersAndTheType3Rule) {
 
 TEST(Boards, SpeedAndTextBoards) {
   ScenarioFixture f;
-  Modello& m = leggi_corpo(f,
+  Modello& m = read_body(f,
                            "montagna, 600, 1000, 11\r\n"  // markers in cells 15 and 19
                            "indicatori_vmax,  700,  125,  135,  145,  0,  50,  55,  55,  0\r\n"
                            "indicatori_vmax,  7200,  100,  105,  105,  2,  ,  ,  ,  0\r\n"
@@ -209,8 +209,8 @@ TEST(Boards, SpeedAndTextBoards) {
 TEST(Progressives, OrderedByPositionOrByProgressive) {
   struct Case {
     const char* name;
-    std::array<std::array<std::int32_t, 3>, 3> letti;     // three, two, one as read
-    std::array<std::array<std::int32_t, 3>, 3> ordinati;  // entries 81, 82, 83
+    std::array<std::array<std::int32_t, 3>, 3> as_read;     // three, two, one as read
+    std::array<std::array<std::int32_t, 3>, 3> ordered;  // entries 81, 82, 83
   };
   const std::vector<Case> cases = {
       {"embedded", {{{0, 0, 0}, {0, 0, 0}, {0, 82800, 1}}}, {{{0, 82900, 1}, {0, 0, 0}, {0, 0, 0}}}},
@@ -226,14 +226,14 @@ TEST(Progressives, OrderedByPositionOrByProgressive) {
     Modello m;
     for (int k = 0; k < 3; ++k) {
       auto& v = m.tabella_percorso[static_cast<std::size_t>(81 + k)];
-      v.dato1 = c.letti[static_cast<std::size_t>(k)][0];
-      v.dato2 = c.letti[static_cast<std::size_t>(k)][1];
-      v.dato3 = c.letti[static_cast<std::size_t>(k)][2];
+      v.dato1 = c.as_read[static_cast<std::size_t>(k)][0];
+      v.dato2 = c.as_read[static_cast<std::size_t>(k)][1];
+      v.dato3 = c.as_read[static_cast<std::size_t>(k)][2];
     }
     progressive_ordina(m);
     for (int k = 0; k < 3; ++k) {
       const auto& v = m.tabella_percorso[static_cast<std::size_t>(81 + k)];
-      EXPECT_EQ((std::array{v.dato1, v.dato2, v.dato3}), c.ordinati[static_cast<std::size_t>(k)])
+      EXPECT_EQ((std::array{v.dato1, v.dato2, v.dato3}), c.ordered[static_cast<std::size_t>(k)])
           << c.name << " entry " << 81 + k;
     }
   }

@@ -12,7 +12,7 @@ using testing_support::line_with;
 using testing_support::ScenarioFixture;
 using testing_support::train_with;
 
-const std::string treno_vuoto = train_with("");
+const std::string empty_train = train_with("");
 
 TEST(LineReader, GeneralSectionFillsTheHeaderEntries) {
   ScenarioFixture f;
@@ -27,8 +27,8 @@ TEST(LineReader, GeneralSectionFillsTheHeaderEntries) {
       "sfondo tre,    7\r\n"
       "ripetizione segnali 9 codici,    50,    76800\r\n"
       "[curve]\r\n[fine]\r\n");
-  f.treno(treno_vuoto);
-  Modello& m = f.leggi(1);
+  f.treno(empty_train);
+  Modello& m = f.read_texts(1);
   EXPECT_EQ(m.numero_errore, 0);
   EXPECT_EQ(m.lunghezza_totale, 92000);
   EXPECT_EQ(m.ultima_cella, 1840);
@@ -54,7 +54,7 @@ TEST(LineReader, GeneralSectionFillsTheHeaderEntries) {
 TEST(LineReader, KeywordRulesOfTheGeneralSection) {
   struct Case {
     const char* name;
-    std::string generale;
+    std::string general;
     std::int32_t sfondo_uno;
   };
   const std::vector<Case> cases = {
@@ -75,9 +75,9 @@ TEST(LineReader, KeywordRulesOfTheGeneralSection) {
   };
   for (const Case& c : cases) {
     ScenarioFixture f;
-    f.linea("[generale]\r\n" + c.generale + "[curve]\r\n[fine]\r\n");
-    f.treno(treno_vuoto);
-    Modello& m = f.leggi();
+    f.linea("[generale]\r\n" + c.general + "[curve]\r\n[fine]\r\n");
+    f.treno(empty_train);
+    Modello& m = f.read_texts();
     EXPECT_EQ(m.numero_errore, 0) << c.name;
     EXPECT_EQ(m.ultima_cella, 340) << c.name;
     EXPECT_EQ(m.tabella_percorso[85].dato1, c.sfondo_uno) << c.name;
@@ -85,13 +85,13 @@ TEST(LineReader, KeywordRulesOfTheGeneralSection) {
 }
 
 TEST(LineReader, LastCellIndexRoundsHalfToEven) {
-  for (auto [lunghezza, ultima] : {std::pair{25, 140}, {75, 142}, {1, 140}, {1000000, 20140}}) {
+  for (auto [length, last_cell] : {std::pair{25, 140}, {75, 142}, {1, 140}, {1000000, 20140}}) {
     ScenarioFixture f;
-    f.linea(line_with("", lunghezza));
-    f.treno(treno_vuoto);
-    Modello& m = f.leggi();
-    EXPECT_EQ(m.numero_errore, 0) << lunghezza;
-    EXPECT_EQ(m.ultima_cella, ultima) << lunghezza;
+    f.linea(line_with("", length));
+    f.treno(empty_train);
+    Modello& m = f.read_texts();
+    EXPECT_EQ(m.numero_errore, 0) << length;
+    EXPECT_EQ(m.ultima_cella, last_cell) << length;
   }
 }
 
@@ -100,8 +100,8 @@ TEST(LineReader, ErrorTable) {
   struct Case {
     const char* name;
     std::string linea;
-    std::int32_t errore;
-    std::int32_t posizione;  // -1: not set
+    std::int32_t error;
+    std::int32_t position;  // -1: not set
     bool line_text_left, train_text_left;
   };
   const std::string gen = "[generale]\r\nlunghezza percorso, 10000\r\n";
@@ -134,15 +134,15 @@ TEST(LineReader, ErrorTable) {
       {"body before any route length", "[generale]\r\n[c]\r\npendenza, 100, 1\r\n[fine]\r\n", 25, -1,
        false, false},
       {"more than 80 text boards", [] {
-         std::string corpo;
-         for (int i = 0; i < 81; ++i) corpo += "cartello indicatore, " + std::to_string(1000 + 100 * i) + ", T\r\n";
-         return line_with(corpo);
+         std::string body;
+         for (int i = 0; i < 81; ++i) body += "cartello indicatore, " + std::to_string(1000 + 100 * i) + ", T\r\n";
+         return line_with(body);
        }(), 25, -1, false, false},
       {"more than 80 mountains", [] {
-         std::string corpo;
+         std::string body;
          for (int i = 0; i < 81; ++i)
-           corpo += "montagna, " + std::to_string(1000 + 100 * i) + ", " + std::to_string(1050 + 100 * i) + ", 1\r\n";
-         return line_with(corpo);
+           body += "montagna, " + std::to_string(1000 + 100 * i) + ", " + std::to_string(1050 + 100 * i) + ", 1\r\n";
+         return line_with(body);
        }(), 25, -1, false, false},
       {"mountain past the last cell", line_with("montagna, 1000, 99999, 1\r\n"), 25, -1, false, false},
       {"curve past the end of the plan", line_with("curvad3, 16000, 2000\r\n"), 25, -1, false, false},
@@ -167,11 +167,11 @@ TEST(LineReader, ErrorTable) {
   for (const Case& c : cases) {
     ScenarioFixture f;
     f.linea(c.linea);
-    f.treno(treno_vuoto);
+    f.treno(empty_train);
     f.m.posizione_errore = -1;
-    Modello& m = f.leggi(1);
-    EXPECT_EQ(m.numero_errore, c.errore) << c.name;
-    EXPECT_EQ(m.posizione_errore, c.posizione) << c.name;
+    Modello& m = f.read_texts(1);
+    EXPECT_EQ(m.numero_errore, c.error) << c.name;
+    EXPECT_EQ(m.posizione_errore, c.position) << c.name;
     EXPECT_EQ(f.line_text_left(), c.line_text_left) << c.name;
     EXPECT_EQ(f.train_text_left(), c.train_text_left) << c.name;
   }
@@ -180,26 +180,26 @@ TEST(LineReader, ErrorTable) {
 // A line of no length would be all run-out: refused, and said so on the
 // row that gives it.
 TEST(LineReader, RouteLengthMustBePositive) {
-  for (std::int32_t lunghezza : {0, -1, -6999, -7000}) {
+  for (std::int32_t length : {0, -1, -6999, -7000}) {
     ScenarioFixture f;
-    const std::string testo =
-        "[generale]\r\nsfondo uno, 5\r\nlunghezza percorso, " + std::to_string(lunghezza) + "\r\n[c]\r\n[fine]\r\n";
-    f.linea(testo);
-    f.treno(treno_vuoto);
-    Modello& m = f.leggi();
-    EXPECT_EQ(m.numero_errore, 25) << lunghezza;
-    EXPECT_EQ(m.read_failure, "route length " + std::to_string(lunghezza) + ": must be positive");
-    EXPECT_EQ(FieldReader::locate(testo, m.diagnostics.at(m.error_diagnostic).at.offset).line, 3u) << lunghezza;
-    EXPECT_TRUE(m.celle.empty()) << lunghezza;
-    EXPECT_FALSE(f.line_text_left()) << lunghezza;
-    EXPECT_FALSE(f.train_text_left()) << lunghezza;
+    const std::string text =
+        "[generale]\r\nsfondo uno, 5\r\nlunghezza percorso, " + std::to_string(length) + "\r\n[c]\r\n[fine]\r\n";
+    f.linea(text);
+    f.treno(empty_train);
+    Modello& m = f.read_texts();
+    EXPECT_EQ(m.numero_errore, 25) << length;
+    EXPECT_EQ(m.read_failure, "route length " + std::to_string(length) + ": must be positive");
+    EXPECT_EQ(FieldReader::locate(text, m.diagnostics.at(m.error_diagnostic).at.offset).line, 3u) << length;
+    EXPECT_TRUE(m.celle.empty()) << length;
+    EXPECT_FALSE(f.line_text_left()) << length;
+    EXPECT_FALSE(f.train_text_left()) << length;
   }
 }
 
 TEST(LineReader, MissingLineDescriptionDeletesNothing) {
   ScenarioFixture f;
-  f.treno(treno_vuoto);
-  Modello& m = f.leggi();
+  f.treno(empty_train);
+  Modello& m = f.read_texts();
   EXPECT_EQ(m.numero_errore, 101);
   EXPECT_TRUE(m.celle.empty());
   EXPECT_TRUE(f.train_text_left());
@@ -209,7 +209,7 @@ TEST(LineReader, ErrorFifteenStillFinishesTheLineAndReadsTheTrain) {
   ScenarioFixture f;
   f.linea(line_with("pendenza, 1000, 3\r\npendenza, 16901, 5\r\npendenza, 2000, 9\r\n"));
   f.treno(train_with("sabbia, 300\r\n"));
-  Modello& m = f.leggi();
+  Modello& m = f.read_texts();
   EXPECT_EQ(m.numero_errore, 15);
   EXPECT_EQ(m.posizione_errore, 16901);
   // The later record is ignored; the last gradient in force fills the rest.
@@ -223,10 +223,10 @@ TEST(LineReader, ErrorFifteenStillFinishesTheLineAndReadsTheTrain) {
 TEST(LineReader, CurvesAreNotRecognisedWithoutThePlan) {
   ScenarioFixture f;
   f.linea(line_with("curvad, 100, 50\r\n"));  // no class digit: harmless when not building the plan
-  f.treno(treno_vuoto);
-  Modello& m = f.leggi(0);
+  f.treno(empty_train);
+  Modello& m = f.read_texts(0);
   EXPECT_EQ(m.numero_errore, 0);
-  EXPECT_FALSE(m.tracciato.esiste());
+  EXPECT_FALSE(m.tracciato.exists());
 }
 
 // The reader on a text in memory: `letto` stands where the file reader
@@ -236,8 +236,8 @@ TEST(LineReader, FromMemoryLetsGoOfTheTextOnceOnEveryWayOut) {
   struct Case {
     const char* name;
     std::string linea;
-    bool letta;  // returns true: the train description follows
-    std::int32_t errore;
+    bool train_follows;  // returns true: the train description follows
+    std::int32_t error;
   };
   const std::vector<Case> cases = {
       {"whole line", line_with("pendenza, 1000, 3\r\n"), true, 0},
@@ -248,15 +248,15 @@ TEST(LineReader, FromMemoryLetsGoOfTheTextOnceOnEveryWayOut) {
   for (const Case& c : cases) {
     Modello m;
     m.scrivi_linea = 1;
-    std::int32_t cartelli = voce::primo_cartello;
-    int letture = 0;
-    EXPECT_EQ(read_line_text(m, c.linea, cartelli, [&] { ++letture; }), c.letta) << c.name;
-    EXPECT_EQ(letture, 1) << c.name;
-    EXPECT_EQ(m.numero_errore, c.errore) << c.name;
+    std::int32_t boards = voce::primo_cartello;
+    int reads = 0;
+    EXPECT_EQ(read_line_text(m, c.linea, boards, [&] { ++reads; }), c.train_follows) << c.name;
+    EXPECT_EQ(reads, 1) << c.name;
+    EXPECT_EQ(m.numero_errore, c.error) << c.name;
 
     Modello n;
     n.scrivi_linea = 1;
-    EXPECT_THROW(read_line_text(n, c.linea, cartelli,
+    EXPECT_THROW(read_line_text(n, c.linea, boards,
                                 [] { throw platform::Failure("delete", "x", "denied"); }),
                  platform::Failure)
         << c.name;
@@ -264,19 +264,19 @@ TEST(LineReader, FromMemoryLetsGoOfTheTextOnceOnEveryWayOut) {
 
   Modello m;
   m.scrivi_linea = 1;
-  std::int32_t cartelli = voce::primo_cartello;
-  int letture = 0;
+  std::int32_t boards = voce::primo_cartello;
+  int reads = 0;
   EXPECT_THROW(read_line_text(m, "[generale]\r\nlunghezza percorso, 10000\r\n[c]\r\ncurvad3, 800",
-                              cartelli, [&] { ++letture; }),
+                              boards, [&] { ++reads; }),
                ReadFailure);
-  EXPECT_EQ(letture, 0);  // memorizza_dati deletes both texts itself then
+  EXPECT_EQ(reads, 0);  // memorizza_dati deletes both texts itself then
 }
 
 TEST(LineReader, LastFieldKeywordIsNotInterpreted) {
   ScenarioFixture f;
   f.linea("[generale]\r\nlunghezza percorso, 10000\r\n[c]\r\ncurvad3");
-  f.treno(treno_vuoto);
-  EXPECT_EQ(f.leggi(1).numero_errore, 0);
+  f.treno(empty_train);
+  EXPECT_EQ(f.read_texts(1).numero_errore, 0);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ double check_ms(const std::string& line, const std::string& train) {
 TEST(LongLine, ChecksAMegabyteOnOneLineAsFastAsOnManyLines) {
   using testing_support::commas_text;
   using testing_support::curve_rows_text;
-  const std::string line = scenario::joined_lines(scenario::righe_linea());
-  const std::string train = scenario::joined_lines(scenario::righe_treno());
+  const std::string line = scenario::joined_lines(scenario::embedded_line_lines());
+  const std::string train = scenario::joined_lines(scenario::embedded_train_lines());
   constexpr std::size_t megabyte = 1 << 20;
   constexpr int curves = 48'000;  // about 1 MB
   struct Shape {

@@ -237,8 +237,8 @@ int main(int argc, char** argv) {
   const int changes = testing_support::benchmark_arguments(argc, argv, usage, {}, 40, 2).count;
   testing_support::TempDir dir;
 
-  const std::string line = scenario::joined_lines(scenario::righe_linea());
-  const std::string train = scenario::joined_lines(scenario::righe_treno());
+  const std::string line = scenario::joined_lines(scenario::embedded_line_lines());
+  const std::string train = scenario::joined_lines(scenario::embedded_train_lines());
   const Figures small = measure(dir, "Piccolo", line, train, with_signal_clash(train), changes);
 
   const testing_support::LargeScenario large = testing_support::large_scenario();

@@ -164,16 +164,16 @@ class Session {
 class LspServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    write_bytes(dir / nomi.linea_txt(), line);
-    write_bytes(dir / nomi.treno_txt(), train);
+    write_bytes(dir / file_names.linea_txt(), line);
+    write_bytes(dir / file_names.treno_txt(), train);
   }
 
   TempDir dir;
-  const scenario::FileNames nomi{"Prova", "7"};
-  const std::string line = scenario::joined_lines(scenario::righe_linea());
-  const std::string train = scenario::joined_lines(scenario::righe_treno());
-  const std::string line_uri = uri_of(dir / nomi.linea_txt());
-  const std::string train_uri = uri_of(dir / nomi.treno_txt());
+  const scenario::FileNames file_names{"Prova", "7"};
+  const std::string line = scenario::joined_lines(scenario::embedded_line_lines());
+  const std::string train = scenario::joined_lines(scenario::embedded_train_lines());
+  const std::string line_uri = uri_of(dir / file_names.linea_txt());
+  const std::string train_uri = uri_of(dir / file_names.treno_txt());
 };
 
 TEST_F(LspServer, AMistakeIsShownAtItsFieldUntilItIsFixed) {
@@ -225,7 +225,7 @@ TEST_F(LspServer, AMistakeIsShownAtItsFieldUntilItIsFixed) {
 TEST_F(LspServer, AnErrorInAPartnerNotOpenIsToldWhereItLies) {
   // Only the train text is open; its line text on disk has the mistake.
   const std::string bad = replaced(line, "pendenza,  7100,   4", "pendenza,  7100,   4x");
-  write_bytes(dir / nomi.linea_txt(), bad);
+  write_bytes(dir / file_names.linea_txt(), bad);
   Session s;
   s.initialize();
   s.open(train_uri, train);
@@ -253,14 +253,14 @@ TEST_F(LspServer, AnErrorInAPartnerNotOpenIsToldWhereItLies) {
   a.initialize();
   a.open(uri_of(alone / "Solo_3-.txt"), train);
   a.end();
-  const std::vector<json> solo = a.run().diagnostics(uri_of(alone / "Solo_3-.txt"));
-  ASSERT_EQ(solo.size(), 1u);
-  ASSERT_EQ(solo[0].size(), 1u) << solo[0].dump();
-  EXPECT_EQ(solo[0][0].at("code"), "error-101");
-  EXPECT_EQ(solo[0][0].at("message").get<std::string>().rfind("Solo_linea.txt: error 101", 0), 0u)
-      << solo[0].dump();
-  EXPECT_FALSE(solo[0][0].contains("relatedInformation"));
-  EXPECT_EQ(solo[0][0]["range"], json({{"start", position(0, 0)}, {"end", position(0, 10)}}));
+  const std::vector<json> alone_diagnostics = a.run().diagnostics(uri_of(alone / "Solo_3-.txt"));
+  ASSERT_EQ(alone_diagnostics.size(), 1u);
+  ASSERT_EQ(alone_diagnostics[0].size(), 1u) << alone_diagnostics[0].dump();
+  EXPECT_EQ(alone_diagnostics[0][0].at("code"), "error-101");
+  EXPECT_EQ(alone_diagnostics[0][0].at("message").get<std::string>().rfind("Solo_linea.txt: error 101", 0), 0u)
+      << alone_diagnostics[0].dump();
+  EXPECT_FALSE(alone_diagnostics[0][0].contains("relatedInformation"));
+  EXPECT_EQ(alone_diagnostics[0][0]["range"], json({{"start", position(0, 0)}, {"end", position(0, 10)}}));
 }
 
 TEST_F(LspServer, ALineTextCompilesWithEveryTrainTextOfItsScenario) {
@@ -286,10 +286,10 @@ TEST_F(LspServer, ALineTextCompilesWithEveryTrainTextOfItsScenario) {
   a.initialize();
   a.open(uri_of(alone / "Solo_linea.txt"), read_bytes(alone / "Solo_linea.txt"));
   a.end();
-  const std::vector<json> solo = a.run().diagnostics(uri_of(alone / "Solo_linea.txt"));
-  ASSERT_EQ(solo.size(), 1u);
-  ASSERT_EQ(solo[0].size(), 1u) << solo[0].dump();
-  EXPECT_EQ(solo[0][0]["code"], "error-15");
+  const std::vector<json> alone_diagnostics = a.run().diagnostics(uri_of(alone / "Solo_linea.txt"));
+  ASSERT_EQ(alone_diagnostics.size(), 1u);
+  ASSERT_EQ(alone_diagnostics[0].size(), 1u) << alone_diagnostics[0].dump();
+  EXPECT_EQ(alone_diagnostics[0][0]["code"], "error-15");
 }
 
 // A row the compiler refused stored nothing worth showing: hover and hint
@@ -418,13 +418,13 @@ TEST_F(LspServer, HoverHintsAndOutlineDescribeTheEmbeddedScenario) {
                                                 "[rallentamenti]", "[segnali]", "[codici]", "[fine]"}));
   const json& stations = outline[3]["children"];
   EXPECT_EQ(stations.size(), static_cast<std::size_t>(std::count_if(
-                                 scenario::righe_treno().begin(), scenario::righe_treno().end(),
+                                 scenario::embedded_train_lines().begin(), scenario::embedded_train_lines().end(),
                                  [](std::string_view r) { return r.starts_with("stazione,"); })));
   EXPECT_EQ(stations.front()["name"], "VALDORA");
   EXPECT_EQ(stations.back()["name"], "VEDONA CENTRALE");
   const json& signals = outline[5]["children"];
   EXPECT_EQ(signals.size(), static_cast<std::size_t>(std::count_if(
-                                scenario::righe_treno().begin(), scenario::righe_treno().end(),
+                                scenario::embedded_train_lines().begin(), scenario::embedded_train_lines().end(),
                                 [](std::string_view r) { return r.starts_with("segnale,"); })));
   EXPECT_EQ(signals[0]["name"], "signal 1.65 km");
   EXPECT_EQ(signals[0]["range"]["start"]["line"], signal);
@@ -618,8 +618,8 @@ TEST_F(LspServer, ThePreviewIsTheRenderOfTheUnsavedTexts) {
 
   // What `scenarioc render` draws of the same texts, compiled to files.
   TempDir other;
-  write_bytes(other / nomi.linea_txt(), line);
-  write_bytes(other / nomi.treno_txt(), renamed);
+  write_bytes(other / file_names.linea_txt(), line);
+  write_bytes(other / file_names.treno_txt(), renamed);
   const std::string names = " --scenario Prova --train 7 \"" + other.str() + "\"";
   ASSERT_EQ(run_command("\"" + scenarioc_exe() + "\" compile" + names + " 2>&1"), 0);
   ASSERT_EQ(run_command("\"" + scenarioc_exe() + "\" render" + names + " > \"" + (other / "out").string() + "\""), 0);
@@ -1071,7 +1071,7 @@ TEST_F(LspServer, SemanticTokensColourWhatTheReadersRead) {
     last_end = c + n;
     keywords += std::string(type) == "keyword";
   }
-  EXPECT_EQ(keywords, static_cast<std::size_t>(std::count_if(scenario::righe_linea().begin(), scenario::righe_linea().end(),
+  EXPECT_EQ(keywords, static_cast<std::size_t>(std::count_if(scenario::embedded_line_lines().begin(), scenario::embedded_line_lines().end(),
                                                               [](std::string_view r) { return r.find(',') != std::string_view::npos; })));
 }
 
@@ -1129,8 +1129,8 @@ TEST(LspFormatting, TheTextsLayoutIsKeptAndAnUntidyTextComesBackToIt) {
     const char* name;
     std::string line, train;
   };
-  const Case cases[] = {{"embedded", scenario::joined_lines(scenario::righe_linea()),
-                         scenario::joined_lines(scenario::righe_treno())},
+  const Case cases[] = {{"embedded", scenario::joined_lines(scenario::embedded_line_lines()),
+                         scenario::joined_lines(scenario::embedded_train_lines())},
                         {"largest", large.linea, large.treno}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1410,8 +1410,8 @@ TEST_F(LspServer, WithoutALimitDiagnosticsPastWhatIsHeldAreCounted) {
 #if !defined(_WIN32)
 TEST_F(LspServer, APartnerThatCannotBeReadIsSaidOnTheOpenText) {
   // The line text a link to a device, which would never end if read.
-  std::filesystem::remove(dir / nomi.linea_txt());
-  std::filesystem::create_symlink("/dev/zero", dir / nomi.linea_txt());
+  std::filesystem::remove(dir / file_names.linea_txt());
+  std::filesystem::create_symlink("/dev/zero", dir / file_names.linea_txt());
   Session s;
   s.initialize();
   s.open(train_uri, train);

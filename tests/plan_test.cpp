@@ -25,13 +25,13 @@ using PlanPoint = std::variant<std::monostate, std::pair<std::int16_t, std::int1
 
 // The file's bytes spelt out element by element, the way the format
 // describes them.
-std::string immagine_attesa(const std::vector<PlanPoint>& punti) {
+std::string expected_image(const std::vector<PlanPoint>& points) {
   std::string out;
   auto le = [&](std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
   };
   for (int coord = 0; coord < 2; ++coord) {
-    for (const PlanPoint& p : punti) {
+    for (const PlanPoint& p : points) {
       if (const auto* i = std::get_if<1>(&p)) {
         le(2, 2);
         le(static_cast<std::uint16_t>(coord == 0 ? i->first : i->second), 2);
@@ -52,72 +52,72 @@ std::string byte_del(const Tracciato& t) {
   return out;
 }
 
-void controlla(const Tracciato& t, const std::vector<PlanPoint>& punti, const std::string& caso) {
-  ASSERT_EQ(t.punti(), punti.size()) << caso;
-  for (std::size_t p = 0; p < punti.size(); ++p) {
+void check(const Tracciato& t, const std::vector<PlanPoint>& points, const std::string& label) {
+  ASSERT_EQ(t.punti(), points.size()) << label;
+  for (std::size_t p = 0; p < points.size(); ++p) {
     for (int coord = 0; coord < 2; ++coord) {
-      const PlanPoint& atteso = punti[p];
-      if (const auto* i = std::get_if<1>(&atteso)) {
-        EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::intero) << caso << " point " << p;
-        EXPECT_EQ(t.valore(p, coord), coord == 0 ? i->first : i->second) << caso << " point " << p;
-      } else if (const auto* r = std::get_if<2>(&atteso)) {
-        EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::reale) << caso << " point " << p;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(t.valore(p, coord)),
+      const PlanPoint& expected = points[p];
+      if (const auto* i = std::get_if<1>(&expected)) {
+        EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::intero) << label << " point " << p;
+        EXPECT_EQ(t.value(p, coord), coord == 0 ? i->first : i->second) << label << " point " << p;
+      } else if (const auto* r = std::get_if<2>(&expected)) {
+        EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::reale) << label << " point " << p;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(t.value(p, coord)),
                   std::bit_cast<std::uint64_t>(coord == 0 ? r->first : r->second))
-            << caso << " point " << p;
+            << label << " point " << p;
       } else {
-        EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::vuoto) << caso << " point " << p;
+        EXPECT_EQ(t.tipo(p, coord), Tracciato::Tipo::vuoto) << label << " point " << p;
       }
     }
   }
-  EXPECT_EQ(byte_del(t), immagine_attesa(punti)) << caso;
+  EXPECT_EQ(byte_del(t), expected_image(points)) << label;
 }
 
 TEST(PlanImage, PointsOfAnyRunsReadBackAndGiveTheFileBytes) {
   const double nan = std::bit_cast<double>(std::uint64_t{0x7ff4000000000001});  // a payload to keep
   using I = std::pair<std::int16_t, std::int16_t>;
   using R = std::pair<double, double>;
-  const std::vector<std::pair<std::string, std::vector<PlanPoint>>> casi = {
+  const std::vector<std::pair<std::string, std::vector<PlanPoint>>> cases = {
       {"the compiler's shape", {I{0, 0}, I{0, 1}, R{0.5, 2.0}, R{1e-300, -3.25}, {}, {}}},
       {"all empty", {{}, {}, {}}},
       {"empty first, runs in the middle, reals last",
        {{}, {}, I{-32768, 32767}, R{-0.0, nan}, R{1, 2}, {}, I{7, -7}, I{8, 8}, {}, R{3, 4}}},
       {"every point its own run", {R{1, 1}, I{2, 2}, {}, R{3, 3}, {}, I{4, 4}, R{5, 5}}},
   };
-  for (const auto& [caso, punti] : casi) {
+  for (const auto& [label, points] : cases) {
     // Set point by point, skipping the empty ones.
     Tracciato t;
-    t.crea(static_cast<std::int32_t>(punti.size()) - 1);
-    for (std::size_t p = 0; p < punti.size(); ++p) {
-      if (const auto* i = std::get_if<1>(&punti[p])) t.set_integer_point(p, i->first, i->second);
-      if (const auto* r = std::get_if<2>(&punti[p])) t.set_real_point(p, r->first, r->second);
+    t.create(static_cast<std::int32_t>(points.size()) - 1);
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      if (const auto* i = std::get_if<1>(&points[p])) t.set_integer_point(p, i->first, i->second);
+      if (const auto* r = std::get_if<2>(&points[p])) t.set_real_point(p, r->first, r->second);
     }
-    controlla(t, punti, caso + ", set");
+    check(t, points, label + ", set");
     // The same bytes as a file, read back.
-    controlla(scenario::read_plan(immagine_attesa(punti)), punti, caso + ", read");
+    check(scenario::read_plan(expected_image(points)), points, label + ", read");
   }
 }
 
 TEST(PlanImage, PointsAreSetInOrderAndNeverPastThePlan) {
   Tracciato t;
-  t.crea(4);  // points 0 to 4
+  t.create(4);  // points 0 to 4
   t.set_real_point(1, 1.5, 2.5);
-  const std::string prima = byte_del(t);
+  const std::string before = byte_del(t);
   EXPECT_THROW(t.set_real_point(1, 9, 9), std::logic_error);      // already set
   EXPECT_THROW(t.set_integer_point(0, 9, 9), std::logic_error);   // behind the last set
   EXPECT_THROW(t.set_integer_point(5, 9, 9), std::logic_error);   // past the plan
   {
     Tracciato::Appender a(t);
-    EXPECT_THROW(a.reali(4, [] { return std::pair{9.0, 9.0}; }), std::logic_error);  // 3 points left
+    EXPECT_THROW(a.reals(4, [] { return std::pair{9.0, 9.0}; }), std::logic_error);  // 3 points left
   }
-  EXPECT_EQ(byte_del(t), prima);
+  EXPECT_EQ(byte_del(t), before);
   t.set_integer_point(4, 3, 4);
-  controlla(t, {{}, std::pair{1.5, 2.5}, {}, {}, std::pair<std::int16_t, std::int16_t>{3, 4}}, "after refusals");
+  check(t, {{}, std::pair{1.5, 2.5}, {}, {}, std::pair<std::int16_t, std::int16_t>{3, 4}}, "after refusals");
 
-  Tracciato vuoto;
-  EXPECT_FALSE(vuoto.esiste());
-  EXPECT_TRUE(vuoto.image(0).empty());
-  EXPECT_THROW(vuoto.set_real_point(0, 1, 1), std::logic_error);
+  Tracciato empty_plan;
+  EXPECT_FALSE(empty_plan.exists());
+  EXPECT_TRUE(empty_plan.image(0).empty());
+  EXPECT_THROW(empty_plan.set_real_point(0, 1, 1), std::logic_error);
 }
 
 TEST(PlanImage, APlanMadeWhereAnotherWasReadsEmptyWhereNothingIsSet) {
@@ -126,28 +126,28 @@ TEST(PlanImage, APlanMadeWhereAnotherWasReadsEmptyWhereNothingIsSet) {
   // ones made again in the same plan and in a new one.
   using I = std::pair<std::int16_t, std::int16_t>;
   using R = std::pair<double, double>;
-  const std::vector<PlanPoint> atteso = {I{1, 2}, {}, {}, R{-0.5, 0.25}, {}, {}};
-  for (const std::size_t pieno : {std::size_t{5000}, std::size_t{300'000}}) {
-    SCOPED_TRACE(std::to_string(pieno) + " points written first");
+  const std::vector<PlanPoint> expected = {I{1, 2}, {}, {}, R{-0.5, 0.25}, {}, {}};
+  for (const std::size_t full : {std::size_t{5000}, std::size_t{300'000}}) {
+    SCOPED_TRACE(std::to_string(full) + " points written first");
     Tracciato t;
-    auto riempi = [&] {
-      t.crea(static_cast<std::int32_t>(pieno) - 1);
+    auto fill = [&] {
+      t.create(static_cast<std::int32_t>(full) - 1);
       Tracciato::Appender a(t);
-      a.reali(pieno, [] { return std::pair{-1.0, -2.0}; });
+      a.reals(full, [] { return std::pair{-1.0, -2.0}; });
     };
-    auto piccolo = [&](Tracciato& u) {
-      u.crea(static_cast<std::int32_t>(atteso.size()) - 1);
+    auto small = [&](Tracciato& u) {
+      u.create(static_cast<std::int32_t>(expected.size()) - 1);
       u.set_integer_point(0, 1, 2);
       u.set_real_point(3, -0.5, 0.25);
     };
-    riempi();
-    piccolo(t);
-    controlla(t, atteso, "made again");
-    riempi();
+    fill();
+    small(t);
+    check(t, expected, "made again");
+    fill();
     t = Tracciato();
-    Tracciato nuovo;
-    piccolo(nuovo);
-    controlla(nuovo, atteso, "a new plan");
+    Tracciato fresh;
+    small(fresh);
+    check(fresh, expected, "a new plan");
   }
 }
 
@@ -177,7 +177,7 @@ class Recorder final : public Tracciato::Observer {
 
 TEST(PlanObserver, IsReleasedBeforeTheImagesGo) {
   auto made = [](Tracciato& t, Recorder& r) {
-    t.crea(10);
+    t.create(10);
     t.set_integer_point(0, 0, 0);
     t.observe(&r);
   };
@@ -203,7 +203,7 @@ TEST(PlanObserver, IsReleasedBeforeTheImagesGo) {
     made(t, r);
     t = Tracciato();
     EXPECT_EQ(r.calls, (Calls{"made", "released, images there"}));
-    EXPECT_FALSE(t.esiste());
+    EXPECT_FALSE(t.exists());
   }
   {
     Recorder r, other;
@@ -220,7 +220,7 @@ TEST(PlanObserver, IsReleasedBeforeTheImagesGo) {
       Tracciato t;
       made(t, r);
       moved.emplace(std::move(t));
-      EXPECT_FALSE(t.esiste());
+      EXPECT_FALSE(t.exists());
     }
     EXPECT_EQ(r.calls, (Calls{"made"}));
     moved.reset();

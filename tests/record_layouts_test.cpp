@@ -78,7 +78,7 @@ TEST(RecordLayouts, FieldsFollowOneAnotherUpToTheRecordSize) {
   }
   // The element widths the plan fills its images with are the file's.
   Tracciato t;
-  t.crea(3);
+  t.create(3);
   t.set_integer_point(0, 1, 2);
   t.set_real_point(1, 0.5, 0.25);
   EXPECT_EQ(t.image(0).size(), Tracciato::element_width(Tracciato::Tipo::intero) +
@@ -99,7 +99,7 @@ TEST(RecordLayouts, EachRouteFieldIsWrittenAndReadWhereItsRowSays) {
     ByteBuffer b;
     serialize_route(m, b);
     const std::string bytes = as_string(b);
-    ASSERT_EQ(bytes.size(), voce::numero * route_entry_fixed_size + text.size() +
+    ASSERT_EQ(bytes.size(), voce::count * route_entry_fixed_size + text.size() +
                                 m.tabella_percorso[voce::scenario].testo.size());
 
     // Entry 0 starts the file: its bytes are this field's, the text's

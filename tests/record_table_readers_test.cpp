@@ -60,11 +60,11 @@ class RecordTableAgainstReaders : public testing::Test {
   void SetUp() override {
     const FileNames names{"Prova", "7"};
     const std::vector<NewText> texts = new_scenario_texts(names, names);
-    linea_ = texts[0].bytes;
-    treno_ = texts[1].bytes;
-    sound_ = compile(linea_, treno_);
+    line_text_ = texts[0].bytes;
+    train_text_ = texts[1].bytes;
+    sound_ = compile(line_text_, train_text_);
     ASSERT_TRUE(sound_.errors.empty());
-    for (const auto& [text, which] : {std::pair{&linea_, Text::linea}, std::pair{&treno_, Text::treno}}) {
+    for (const auto& [text, which] : {std::pair{&line_text_, Text::linea}, std::pair{&train_text_, Text::treno}}) {
       const RowList rows = read_rows(*text, which, true);
       for (const Row& r : rows.rows) {
         if (!r.record) continue;
@@ -78,13 +78,13 @@ class RecordTableAgainstReaders : public testing::Test {
 
   // The scenario with the value written as `written`.
   Outcome with(const ValueInText& v, const std::string& written) const {
-    std::string linea = linea_, treno = treno_;
+    std::string linea = line_text_, treno = train_text_;
     std::string& text = v.text == Text::linea ? linea : treno;
     text.replace(v.field.offset, v.field.length, written);
     return compile(linea, treno);
   }
 
-  std::string linea_, treno_;
+  std::string line_text_, train_text_;
   Outcome sound_;
   std::vector<ValueInText> values_;
 };

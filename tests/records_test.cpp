@@ -24,21 +24,21 @@ TEST(RecordTable, KeywordFieldsAreReadAsTheirRecordsInTestOrder) {
     std::string_view field;
     std::vector<RecordId> records;
   } cases[] = {
-      {Section::general, "LUNGHEZZA Percorso", {R::lunghezza}},
+      {Section::general, "LUNGHEZZA Percorso", {R::lunghezza_percorso}},
       {Section::general, "Progressiva chilometrica tre", {}},  // case exact
       {Section::general, "progressiva chilometrica uno", {R::progressiva_uno}},
       // Several tests pass: each reads its values, in table order.
       {Section::general, "sfondo tre progressiva uno", {R::progressiva_tre, R::progressiva_uno,
                                                         R::sfondo_uno, R::sfondo_tre}},
       {Section::general, "sfondo due", {R::sfondo_due}},
-      {Section::general, "ripetizione segnali 9 codici", {R::ripetizione}},
+      {Section::general, "ripetizione segnali 9 codici", {R::ripetizione_segnali}},
       {Section::general, "pendenza", {}},
-      {Section::body, "indicatori_vmax", {R::indicatori}},
+      {Section::body, "indicatori_vmax", {R::indicatori_vmax}},
       {Section::body, "Cartello Indicatore", {R::cartello}},
       {Section::body, "CURVAS2", {R::curva}},
       {Section::body, "pendenza montagna", {R::pendenza, R::montagna}},
       {Section::body, "sfondo uno", {}},
-      {Section::train, "percentuale massa frenata", {R::frenata}},
+      {Section::train, "percentuale massa frenata", {R::percentuale_massa_frenata}},
       {Section::train, "Velocita", {R::velocita}},
       {Section::train, "SEGNALE", {R::segnale}},
       {Section::train, "[segnali]", {}},

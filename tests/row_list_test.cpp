@@ -121,14 +121,14 @@ TEST(RowList, KeepsThePreambleAndTheGeneraleField) {
   const RowList train = read_rows("vetture, 3\r\ntitolo\r\n[GENERALE]\r\nsabbia, 1\r\n", Text::treno, false);
   ASSERT_EQ(train.preamble.size(), 1u);  // only fields shaped like a record
   EXPECT_EQ(train.text_of(train.preamble[0]), "vetture");
-  ASSERT_TRUE(train.generale_read);
-  EXPECT_EQ(train.generale->offset, 20u);
+  ASSERT_TRUE(train.general_read);
+  EXPECT_EQ(train.general_field->offset, 20u);
 
   // The line description's last field is never read, not even [generale].
   const RowList line = read_rows("titolo\r\n[generale]", Text::linea, true);
-  EXPECT_FALSE(line.generale_read);
-  ASSERT_TRUE(line.generale);
-  EXPECT_EQ(line.generale->offset, 8u);
+  EXPECT_FALSE(line.general_read);
+  ASSERT_TRUE(line.general_field);
+  EXPECT_EQ(line.general_field->offset, 8u);
   EXPECT_TRUE(line.rows.empty());
 }
 
@@ -150,7 +150,7 @@ TEST(RowList, ReadersStopWhereTheyReachAFailure) {
        "stazione, 2000000, 8, 700, x, " + rest, 15},
       {"a malformed row after a refused one", "stazione, 125, 8, 700, 0, " + rest + "vetture, x\r\n", 8},
   };
-  const std::string line = joined_lines(righe_linea());
+  const std::string line = joined_lines(embedded_line_lines());
   for (const Case& c : cases) {
     const std::string train = "[generale]\r\n" + c.rows + "[fine]\r\n";
     TextInMemory l(line, "linea"), t(train, "treno");
@@ -160,7 +160,7 @@ TEST(RowList, ReadersStopWhereTheyReachAFailure) {
 }
 
 TEST(RowList, IsBuiltOncePerTextOfACompile) {
-  const std::string line = joined_lines(righe_linea()), train = joined_lines(righe_treno());
+  const std::string line = joined_lines(embedded_line_lines()), train = joined_lines(embedded_train_lines());
   for (const bool plan : {false, true}) {
     const std::uint64_t before = row_lists_built();
     TextInMemory l(line, "linea"), t(train, "treno");
@@ -178,7 +178,7 @@ TEST(RowList, IsBuiltOncePerTextOfACompile) {
 // Rows handed in are taken only when read from the very bytes compiled,
 // with the same curves setting; stale rows would compile another text.
 TEST(RowList, ACompileTakesRowsReadFromItsOwnBytesOnly) {
-  const std::string line = joined_lines(righe_linea()), train = joined_lines(righe_treno());
+  const std::string line = joined_lines(embedded_line_lines()), train = joined_lines(embedded_train_lines());
   const std::string other = "[generale]\r\nlunghezza percorso, 5000\r\n[curve]\r\n[fine]\r\n";
   TextInMemory l0(line, "linea"), t0(train, "treno");
   const CompileResult walked = compile({l0, t0}, {.names = {"Belvara_Quintosa", "254"}});

@@ -19,7 +19,7 @@ using namespace scenario;
 // printed form, or nothing when the row does not read back whole.
 std::optional<std::string> board_text_read_back(std::string_view text) {
   RowPrinter p;
-  p.line(generale_field);
+  p.line(general_header);
   p.line("[indicazioni]");
   p.row(record(RecordId::cartello), {-50}, text);
   p.line("[fine]");
@@ -82,8 +82,8 @@ struct Printed {
 // texts that need quoting, and keywords made for the row.
 std::vector<Printed> printed_texts() {
   RowPrinter line;
-  line.line(generale_field);
-  line.row(record(RecordId::lunghezza), {1000000});
+  line.line(general_header);
+  line.row(record(RecordId::lunghezza_percorso), {1000000});
   line.row(repetition_keyword("9"), {0, -2147483648LL});
   line.line("[curve]");
   line.row(curve_keyword(true, 2), {2147483647, 0});
@@ -91,7 +91,7 @@ std::vector<Printed> printed_texts() {
   line.row(record(RecordId::cartello), {350}, " SOTTOPASSO, USCITA");
   line.line("[fine]");
   RowPrinter train;
-  train.line(generale_field);
+  train.line(general_header);
   train.row(record(RecordId::orologio), {8, 30, -1});
   train.line("- SAN MARCO km 0.000");
   train.row(record(RecordId::stazione), {0, 8, 700, 0, 1, 0, 1, 1, 0, 4, 1, 1, 1, 13, 57, 0}, "SAN MARCO, C.LE");

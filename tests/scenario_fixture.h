@@ -21,23 +21,23 @@ class ScenarioFixture {
     m.numero_treno = "7";
   }
 
-  scenario::FileNames nomi() const { return {m.nome_scenario, m.numero_treno}; }
-  std::filesystem::path percorso(const std::string& nome) const { return dir / nome; }
-  bool esiste(const std::string& nome) const { return std::filesystem::exists(dir / nome); }
+  scenario::FileNames names() const { return {m.nome_scenario, m.numero_treno}; }
+  std::filesystem::path file_path(const std::string& name) const { return dir / name; }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
 
-  void linea(const std::string& testo) { write_bytes(dir / nomi().linea_txt(), testo); }
-  void treno(const std::string& testo) { write_bytes(dir / nomi().treno_txt(), testo); }
-  bool line_text_left() const { return esiste(nomi().linea_txt()); }
-  bool train_text_left() const { return esiste(nomi().treno_txt()); }
+  void linea(const std::string& text) { write_bytes(dir / names().linea_txt(), text); }
+  void treno(const std::string& text) { write_bytes(dir / names().treno_txt(), text); }
+  bool line_text_left() const { return exists(names().linea_txt()); }
+  bool train_text_left() const { return exists(names().treno_txt()); }
 
   // Both readers, as the compile sequence runs them, without post-processing.
-  scenario::Modello& leggi(std::int32_t j = 0) {
+  scenario::Modello& read_texts(std::int32_t j = 0) {
     m.scrivi_linea = j;
     m.numero_errore = 0;
     scenario::clear_route_table(m);
-    scenario::OneShotDescriptionFile linea((dir / nomi().linea_txt()).string());
-    scenario::OneShotDescriptionFile treno((dir / nomi().treno_txt()).string());
-    scenario::memorizza_dati(m, {linea, treno});
+    scenario::OneShotDescriptionFile line((dir / names().linea_txt()).string());
+    scenario::OneShotDescriptionFile train((dir / names().treno_txt()).string());
+    scenario::memorizza_dati(m, {line, train});
     return m;
   }
   // The whole compile sequence; `status` says how it ended.
@@ -51,26 +51,26 @@ class ScenarioFixture {
   scenario::CompileStatus status;
 };
 
-// A line description of `lunghezza` metres with `corpo` as its body.
-inline std::string line_with(const std::string& corpo, int lunghezza = 10000) {
-  return "[generale]\r\nlunghezza percorso, " + std::to_string(lunghezza) + "\r\n[curve]\r\n" +
-         corpo + "[fine]\r\n";
+// A line description of `length` metres with `body` as its body.
+inline std::string line_with(const std::string& body, int length = 10000) {
+  return "[generale]\r\nlunghezza percorso, " + std::to_string(length) + "\r\n[curve]\r\n" +
+         body + "[fine]\r\n";
 }
 
-// A train description with `righe` after its "[generale]" field.
-inline std::string train_with(const std::string& righe) {
-  return "[generale]\r\n" + righe + "[fine]\r\n";
+// A train description with `rows` after its "[generale]" field.
+inline std::string train_with(const std::string& rows) {
+  return "[generale]\r\n" + rows + "[fine]\r\n";
 }
 
-// Reads `righe` as the train description over a 30,000 m line (last cell
-// 740) whose body is `corpo_linea`. posizione_errore starts at -1, so a test
+// Reads `rows` as the train description over a 30,000 m line (last cell
+// 740) whose body is `line_body`. posizione_errore starts at -1, so a test
 // sees whether an error set it.
-inline scenario::Modello& read_train_over_line(ScenarioFixture& f, const std::string& righe,
-                                      const std::string& corpo_linea = "") {
-  f.linea(line_with(corpo_linea, 30000));
-  f.treno(righe);
+inline scenario::Modello& read_train_over_line(ScenarioFixture& f, const std::string& rows,
+                                               const std::string& line_body = "") {
+  f.linea(line_with(line_body, 30000));
+  f.treno(rows);
   f.m.posizione_errore = -1;
-  return f.leggi();
+  return f.read_texts();
 }
 
 }  // namespace testing_support

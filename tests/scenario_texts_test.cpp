@@ -26,7 +26,7 @@ using testing_support::read_bytes;
 using testing_support::TempDir;
 using testing_support::write_bytes;
 
-const FileNames nomi{"Belvara_Quintosa", "254"};
+const FileNames names{"Belvara_Quintosa", "254"};
 
 // FNV-1a, 64 bits: enough to tell any change of a byte in these texts.
 std::uint64_t fnv1a(std::string_view bytes) {
@@ -71,7 +71,7 @@ void PrintTo(const Sheet& s, std::ostream* os) { *os << s.name; }
 
 const std::vector<Sheet>& sheets() {
   static const std::vector<Sheet> all = {
-      {"line", scenario::dati_linea, scenario::righe_linea, &FileNames::linea_txt, 2266, 75,
+      {"line", scenario::dati_linea, scenario::embedded_line_lines, &FileNames::linea_txt, 2266, 75,
        0x2e9f53b29d7ab0d7ull,
        {{1, "[generale]"},
         {3, "progressiva chilometrica uno,    0,    82800,    1"},
@@ -83,7 +83,7 @@ const std::vector<Sheet>& sheets() {
         {62, "indicatori_vmax,  3150,  140,  150,  160,  0,  ,  ,  ,  0"},
         {74, "[indicazioni]"},
         {75, "[fine]"}}},
-      {"train", scenario::dati_treno, scenario::righe_treno, &FileNames::treno_txt, 4650, 93,
+      {"train", scenario::dati_treno, scenario::embedded_train_lines, &FileNames::treno_txt, 4650, 93,
        0x34dbf05a8e286de4ull,
        {{5, "orologio,    13              56            15 "},
         {7, "aderenza,   0,    100"},
@@ -98,7 +98,7 @@ const std::vector<Sheet>& sheets() {
         {91, "segnale,   81600,   2, 2, 3,  1, 0,    2,  2,1,1, 245"},
         {92, "[codici]"},
         {93, "[fine]"}}},
-      {"notes", scenario::dati_note, scenario::righe_note, &FileNames::note, 579, 8, std::nullopt,
+      {"notes", scenario::dati_note, scenario::notes_sheet_lines, &FileNames::note, 579, 8, std::nullopt,
        {{1, "Treno impostato in rango B - la locomotiva \xE8 un E444 anche nella realt\xE0."},
         {3, "In linea c'e qualche segnale chiuso. Non ci sono rallentamenti."},
         {4,
@@ -106,10 +106,10 @@ const std::vector<Sheet>& sheets() {
          "codificato della ripetizione, per cui occhio al segnalamento! Rispettare la giusta "
          "velocit\xE0 sugli scambi."},
         {6, ""}}},
-      {"slowdowns", scenario::dati_rallentamenti, scenario::righe_rallentamenti,
+      {"slowdowns", scenario::dati_rallentamenti, scenario::slowdown_sheet_lines,
        &FileNames::rallentamenti, 55, 5, 0x4dfe03af82e7b19cull,
        {{1, ""}, {4, ""}, {5, "                         NESSUNA PRESCRIZIONE"}}},
-      {"card", scenario::dati_scheda, scenario::righe_scheda, &FileNames::scheda, 3149, 41,
+      {"card", scenario::dati_scheda, scenario::timetable_card_lines, &FileNames::scheda, 3149, 41,
        0xa2b90600a3c84425ull,
        {{1, ""},
         {2, " "},
@@ -141,8 +141,8 @@ class ScenarioTextTest : public ::testing::TestWithParam<Sheet> {};
 TEST_P(ScenarioTextTest, WritesTheExactText) {
   const Sheet& s = GetParam();
   TempDir dir;
-  s.write(dir.str(), nomi);
-  const std::string bytes = read_bytes(dir / (nomi.*s.file_name)());
+  s.write(dir.str(), names);
+  const std::string bytes = read_bytes(dir / (names.*s.file_name)());
 
   EXPECT_EQ(bytes.size(), s.size);
   if (s.hash) {
@@ -165,15 +165,15 @@ TEST_P(ScenarioTextTest, WritesTheExactText) {
 TEST_P(ScenarioTextTest, ReplacesAnExistingFileWhole) {
   const Sheet& s = GetParam();
   TempDir fresh;
-  s.write(fresh.str(), nomi);
-  const std::string expected = read_bytes(fresh / (nomi.*s.file_name)());
+  s.write(fresh.str(), names);
+  const std::string expected = read_bytes(fresh / (names.*s.file_name)());
 
   TempDir dir;
-  const auto file = dir / (nomi.*s.file_name)();
+  const auto file = dir / (names.*s.file_name)();
   write_bytes(file, std::string(10000, 'x') + "\r\n[fine]\r\n");
-  s.write(dir.str(), nomi);
+  s.write(dir.str(), names);
   EXPECT_EQ(read_bytes(file), expected);
-  s.write(dir.str(), nomi);
+  s.write(dir.str(), names);
   EXPECT_EQ(read_bytes(file), expected);
 }
 
@@ -183,14 +183,14 @@ TEST_P(ScenarioTextTest, NamesTheFileFromScenarioAndTrain) {
   const Sheet& s = GetParam();
   TempDir a;
   TempDir b;
-  const FileNames altri{"Prova", "7"};
-  s.write(a.str(), nomi);
-  s.write(b.str(), altri);
-  ASSERT_TRUE(std::filesystem::exists(b / (altri.*s.file_name)()));
+  const FileNames other_names{"Prova", "7"};
+  s.write(a.str(), names);
+  s.write(b.str(), other_names);
+  ASSERT_TRUE(std::filesystem::exists(b / (other_names.*s.file_name)()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(b.path()),
                           std::filesystem::directory_iterator()),
             1);
-  EXPECT_EQ(read_bytes(b / (altri.*s.file_name)()), read_bytes(a / (nomi.*s.file_name)()));
+  EXPECT_EQ(read_bytes(b / (other_names.*s.file_name)()), read_bytes(a / (names.*s.file_name)()));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSheets, ScenarioTextTest, ::testing::ValuesIn(sheets()),
@@ -200,17 +200,17 @@ INSTANTIATE_TEST_SUITE_P(AllSheets, ScenarioTextTest, ::testing::ValuesIn(sheets
 
 TEST(NotesSheet, AccentedLettersAreSingleBytes) {
   TempDir dir;
-  scenario::dati_note(dir.str(), nomi);
-  const std::string bytes = read_bytes(dir / nomi.note());
-  std::size_t e_grave = 0, a_grave = 0, other_high = 0;
+  scenario::dati_note(dir.str(), names);
+  const std::string bytes = read_bytes(dir / names.note());
+  std::size_t e_graves = 0, a_graves = 0, other_high = 0;
   for (char c : bytes) {
     auto u = static_cast<unsigned char>(c);
-    if (u == 0xE8) ++e_grave;
-    else if (u == 0xE0) ++a_grave;
+    if (u == 0xE8) ++e_graves;
+    else if (u == 0xE0) ++a_graves;
     else if (u >= 0x80) ++other_high;
   }
-  EXPECT_EQ(e_grave, 1u);
-  EXPECT_EQ(a_grave, 3u);
+  EXPECT_EQ(e_graves, 1u);
+  EXPECT_EQ(a_graves, 3u);
   EXPECT_EQ(other_high, 0u);
   // Lines 1 to 6 are fixed and take 513 bytes; the signature follows.
   const std::vector<std::string> lines = lines_of(bytes);
@@ -225,8 +225,8 @@ TEST(NotesSheet, AccentedLettersAreSingleBytes) {
 
 TEST(SlowdownSheet, IsFourEmptyLinesAndTheNotice) {
   TempDir dir;
-  scenario::dati_rallentamenti(dir.str(), nomi);
-  EXPECT_EQ(read_bytes(dir / nomi.rallentamenti()),
+  scenario::dati_rallentamenti(dir.str(), names);
+  EXPECT_EQ(read_bytes(dir / names.rallentamenti()),
             "\r\n\r\n\r\n\r\n" + std::string(25, ' ') + "NESSUNA PRESCRIZIONE\r\n");
 }
 

@@ -40,7 +40,7 @@ using testing_support::write_bytes;
 
 const std::string linea_txt = "Belvara_Quintosa_linea.txt";
 const std::string treno_txt = "Belvara_Quintosa_254-.txt";
-const std::vector<std::string> compilati = {"Belvara_Quintosa_linea.dat",
+const std::vector<std::string> compiled_names = {"Belvara_Quintosa_linea.dat",
                                             "Belvara_Quintosa_254.sim",
                                             "Belvara_Quintosa_254.dat"};
 
@@ -56,10 +56,10 @@ struct Outcome {
 // scenarioc with `args` (already quoted); standard output goes to `out`
 // (a file in a scratch folder when empty).
 Outcome scenarioc(const std::string& args, const std::string& out = "") {
-  TempDir cattura;
-  const std::string out_file = out.empty() ? q(cattura / "out") : out;
-  const int status = run_command(exe + " " + args + " > " + out_file + " 2> " + q(cattura / "err"));
-  return {status, out.empty() ? read_bytes(cattura / "out") : "", read_bytes(cattura / "err")};
+  TempDir capture;
+  const std::string out_file = out.empty() ? q(capture / "out") : out;
+  const int status = run_command(exe + " " + args + " > " + out_file + " 2> " + q(capture / "err"));
+  return {status, out.empty() ? read_bytes(capture / "out") : "", read_bytes(capture / "err")};
 }
 
 using Contents = std::map<std::string, std::string>;
@@ -83,7 +83,7 @@ const Embedded& embedded() {
 
 Contents old_set() {
   Contents c;
-  for (const std::string& n : compilati) c[n] = "earlier " + n;
+  for (const std::string& n : compiled_names) c[n] = "earlier " + n;
   return c;
 }
 
@@ -96,11 +96,11 @@ TEST(ScenariocFiles, TwoCompilesStartedTogetherLeaveTheSetOfOne) {
   for (int round = 0; round < 5; ++round) {
     TempDir out;
     put(out.path(), old_set());
-    auto uno = [&](const std::string& n) {
+    auto one_run = [&](const std::string& n) {
       return "(" + exe + " compile --out " + q(out.path()) + " " + q(e.src.path()) + " 2> " +
              q(out / ("err" + n)) + "; echo $? > " + q(out / ("status" + n)) + ")";
     };
-    ASSERT_EQ(run_command(uno("1") + " & " + uno("2") + " & wait"), 0);
+    ASSERT_EQ(run_command(one_run("1") + " & " + one_run("2") + " & wait"), 0);
     for (const std::string n : {"1", "2"}) {
       EXPECT_EQ(read_bytes(out / ("status" + n)), "0\n") << read_bytes(out / ("err" + n));
       fs::remove(out / ("status" + n));
@@ -129,9 +129,9 @@ TEST(ScenariocFiles, ReadersSeeOnePublishedSetWhole) {
     const fs::path out = work / ("set" + std::to_string(i));
     fs::create_directory(out);
     ASSERT_EQ(scenarioc("compile --out " + q(out) + " " + q(src)).status, 0);
-    for (const std::string& n : compilati) sets[i][n] = read_bytes(out / n);
+    for (const std::string& n : compiled_names) sets[i][n] = read_bytes(out / n);
   }
-  for (const std::string& n : compilati) ASSERT_NE(sets[0][n], sets[1][n]) << n;
+  for (const std::string& n : compiled_names) ASSERT_NE(sets[0][n], sets[1][n]) << n;
 
   const fs::path shared = work / "shared";
   fs::create_directory(shared);
@@ -262,7 +262,7 @@ TEST(ScenariocFiles, ALeftoverStagingFolderIsRemovedByTheNextRun) {
   const Embedded& e = embedded();
   TempDir out;
   fs::create_directory(out / ".scenarioc-0123456789ab");
-  write_bytes(out / ".scenarioc-0123456789ab" / compilati[0], "half a plan");
+  write_bytes(out / ".scenarioc-0123456789ab" / compiled_names[0], "half a plan");
   fs::create_directory(out / ".scenarioc-mine");
   write_bytes(out / ".scenarioc-abcdef012345", "a file of the author's");
   // The one-shot program's too, such as a killed removal of its old copies
@@ -270,10 +270,10 @@ TEST(ScenariocFiles, ALeftoverStagingFolderIsRemovedByTheNextRun) {
   fs::create_directory(out / ".belvara_quintosa-0123456789ab");
   write_bytes(out / ".belvara_quintosa-0123456789ab" / ".old-0", "old");
   ASSERT_EQ(scenarioc("compile --out " + q(out.path()) + " " + q(e.src.path())).status, 0);
-  Contents atteso = e.compiled;
-  atteso[".scenarioc-mine"] = "<folder>";
-  atteso[".scenarioc-abcdef012345"] = "a file of the author's";
-  EXPECT_EQ(folder_contents(out.path()), atteso);
+  Contents expected = e.compiled;
+  expected[".scenarioc-mine"] = "<folder>";
+  expected[".scenarioc-abcdef012345"] = "a file of the author's";
+  EXPECT_EQ(folder_contents(out.path()), expected);
 }
 
 TEST(ScenariocFiles, OutputLostOnStandardOutputFails) {
@@ -281,15 +281,15 @@ TEST(ScenariocFiles, OutputLostOnStandardOutputFails) {
   TempDir out;
   // A set whose cell 3 holds an approach mark no text gives back.
   fs::create_directory(out / "damaged");
-  for (const std::string& n : compilati) fs::copy_file(e.reference / n, out / "damaged" / n);
-  std::string cells = read_bytes(e.reference / compilati[2]);
+  for (const std::string& n : compiled_names) fs::copy_file(e.reference / n, out / "damaged" / n);
+  std::string cells = read_bytes(e.reference / compiled_names[2]);
   cells[3 * 15 + 10] = 77;
-  write_bytes(out / "damaged" / compilati[2], cells);
+  write_bytes(out / "damaged" / compiled_names[2], cells);
   // 2 where nothing was put in place; 3 where the files were, and only
   // the report is lost; 1 stays 1.
   const std::vector<std::pair<std::string, int>> commands = {
-      {"dump --json " + q(e.reference / compilati[1]), 2},
-      {"dump " + q(e.reference / compilati[2]), 2},
+      {"dump --json " + q(e.reference / compiled_names[1]), 2},
+      {"dump " + q(e.reference / compiled_names[2]), 2},
       {"compile --json --out " + q(out.path()) + " " + q(e.src.path()), 3},
       {"texts " + q(out / "texts"), 3},
       {"decompile --out " + q(out / "exact") + " " + q(e.reference.path()), 3},
@@ -330,10 +330,10 @@ TEST(ScenariocFiles, DumpRefusesWhatIsNoCompiledFileWithoutReadingIt) {
   for (const Case& c : cases) {
     const auto t0 = std::chrono::steady_clock::now();
     // A time limit, in case a read blocks or runs to the end of memory.
-    TempDir cattura;
+    TempDir capture;
     const int status = run_command("timeout 10 " + exe + " dump " + q(c.file) + " < /dev/null > /dev/null 2> " +
-                                   q(cattura / "err"));
-    const Outcome r{status, "", read_bytes(cattura / "err")};
+                                   q(capture / "err"));
+    const Outcome r{status, "", read_bytes(capture / "err")};
     EXPECT_EQ(r.status, 1) << c.file;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << c.file;
@@ -345,7 +345,7 @@ TEST(ScenariocFiles, DumpRefusesWhatIsNoCompiledFileWithoutReadingIt) {
 TEST(ScenariocFiles, DumpKnowsACellFileByItsBytes) {
   const Embedded& e = embedded();
   TempDir dir;
-  fs::copy_file(e.reference / compilati[2], dir / "A_LINEA.dat");
+  fs::copy_file(e.reference / compiled_names[2], dir / "A_LINEA.dat");
   const Outcome r = scenarioc("dump " + q(dir / "A_LINEA.dat"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("format mark 5121, cell competition code 2455"), std::string::npos) << r.out;
@@ -377,25 +377,25 @@ TEST(ScenariocFiles, NamesThatWouldMisleadAreRefused) {
 TEST(ScenariocFiles, AUtf8NameIsStoredInWindows1252AndShownAsTyped) {
   const Embedded& e = embedded();
   TempDir dir;
-  const std::string nome = "B\xc3\xa8lvara";  // Bèlvara
-  fs::copy_file(e.src / linea_txt, dir / (nome + "_linea.txt"));
-  fs::copy_file(e.src / treno_txt, dir / (nome + "_254-.txt"));
-  const Outcome r = scenarioc("compile --json --scenario " + q(nome) + " " + q(dir.path()));
+  const std::string name = "B\xc3\xa8lvara";  // Bèlvara
+  fs::copy_file(e.src / linea_txt, dir / (name + "_linea.txt"));
+  fs::copy_file(e.src / treno_txt, dir / (name + "_254-.txt"));
+  const Outcome r = scenarioc("compile --json --scenario " + q(name) + " " + q(dir.path()));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\"files\": [\"" + nome + "_linea.dat\", \"" + nome + "_254.sim\", \"" + nome +
+  EXPECT_NE(r.out.find("\"files\": [\"" + name + "_linea.dat\", \"" + name + "_254.sim\", \"" + name +
                        "_254.dat\"]"),
             std::string::npos)
       << r.out;
-  const std::string sim = read_bytes(dir / (nome + "_254.sim"));
+  const std::string sim = read_bytes(dir / (name + "_254.sim"));
   EXPECT_NE(sim.find("B\xe8lvara"), std::string::npos);
-  EXPECT_EQ(sim.find(nome), std::string::npos);
+  EXPECT_EQ(sim.find(name), std::string::npos);
 
-  const Outcome d = scenarioc("dump --json " + q(dir / (nome + "_254.sim")));
-  EXPECT_EQ(d.out.rfind("{\"file\": \"" + (dir / (nome + "_254.sim")).string() + "\"", 0), 0u) << d.out;
+  const Outcome d = scenarioc("dump --json " + q(dir / (name + "_254.sim")));
+  EXPECT_EQ(d.out.rfind("{\"file\": \"" + (dir / (name + "_254.sim")).string() + "\"", 0), 0u) << d.out;
   EXPECT_NE(d.out.find("\"testo\": \"B\\u00e8lvara\""), std::string::npos);
-  const Outcome svg = scenarioc("render --scenario " + q(nome) + " " + q(dir.path()));
+  const Outcome svg = scenarioc("render --scenario " + q(name) + " " + q(dir.path()));
   EXPECT_EQ(svg.status, 0) << svg.err;
-  EXPECT_NE(read_bytes(dir / (nome + "_254.svg")).find(nome), std::string::npos);
+  EXPECT_NE(read_bytes(dir / (name + "_254.svg")).find(name), std::string::npos);
 }
 
 // An output name that is a link is replaced by the compiled file; the file
@@ -404,9 +404,9 @@ TEST(ScenariocFiles, ALinkAtAnOutputNameIsReplacedNotFollowed) {
   const Embedded& e = embedded();
   TempDir out, elsewhere;
   write_bytes(elsewhere / "precious", "precious");
-  fs::create_symlink(elsewhere / "precious", out / compilati[1]);
+  fs::create_symlink(elsewhere / "precious", out / compiled_names[1]);
   ASSERT_EQ(scenarioc("compile --out " + q(out.path()) + " " + q(e.src.path())).status, 0);
-  EXPECT_FALSE(fs::is_symlink(out / compilati[1]));
+  EXPECT_FALSE(fs::is_symlink(out / compiled_names[1]));
   EXPECT_EQ(folder_contents(out.path()), e.compiled);
   EXPECT_EQ(read_bytes(elsewhere / "precious"), "precious");
 }
@@ -416,18 +416,18 @@ TEST(ScenariocFiles, MessagesSayWhatStandsWhereASourceShouldBe) {
   TempDir dir;
   fs::create_directory(dir / linea_txt);
   fs::copy_file(e.src / treno_txt, dir / treno_txt);
-  const Outcome cartella = scenarioc("compile " + q(dir.path()));
-  EXPECT_EQ(cartella.status, 2);
-  EXPECT_EQ(cartella.err, (dir / linea_txt).string() + ": error: cannot read the line description: is a directory\n");
+  const Outcome folder_outcome = scenarioc("compile " + q(dir.path()));
+  EXPECT_EQ(folder_outcome.status, 2);
+  EXPECT_EQ(folder_outcome.err, (dir / linea_txt).string() + ": error: cannot read the line description: is a directory\n");
 
   fs::remove(dir / linea_txt);
   ASSERT_EQ(mkfifo((dir / linea_txt).c_str(), 0600), 0);
   const Outcome fifo = scenarioc("compile " + q(dir.path()));
   EXPECT_EQ(fifo.err, (dir / linea_txt).string() + ": error: cannot read the line description: is a FIFO\n");
 
-  const Outcome manca = scenarioc("compile " + q(dir / "nowhere"));
-  EXPECT_EQ(manca.status, 2);
-  EXPECT_EQ(manca.err, "scenarioc: cannot compile \"" + (dir / "nowhere").string() + "\": does not exist\n");
+  const Outcome missing = scenarioc("compile " + q(dir / "nowhere"));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "scenarioc: cannot compile \"" + (dir / "nowhere").string() + "\": does not exist\n");
   const Outcome file = scenarioc("compile " + q(dir / treno_txt));
   EXPECT_EQ(file.err, "scenarioc: cannot compile \"" + (dir / treno_txt).string() + "\": is not a directory\n");
 
@@ -459,16 +459,16 @@ TEST(ScenariocFiles, AnOffendingLineIsShownEscapedAndCut) {
             std::string::npos)
       << r.err;
 
-  std::string lunga = linea;
-  lunga.replace(at, record.size(), "pendenza,  7100, " + std::string(1 << 20, ' ') + "4x" + std::string(1 << 20, ' '));
-  write_bytes(dir / linea_txt, lunga);
+  std::string long_text = linea;
+  long_text.replace(at, record.size(), "pendenza,  7100, " + std::string(1 << 20, ' ') + "4x" + std::string(1 << 20, ' '));
+  write_bytes(dir / linea_txt, long_text);
   const Outcome l = scenarioc("compile " + q(dir.path()));
   EXPECT_EQ(l.status, 1);
   EXPECT_LT(l.err.size(), 2000u);
-  const std::string atteso = ": error 25: the description could not be read: \"4x\" is not a whole number\n"
+  const std::string expected = ": error 25: the description could not be read: \"4x\" is not a whole number\n"
                              "…" + std::string(60, ' ') + "4x" + std::string(58, ' ') + "…\n" +
                              std::string(61, ' ') + "^~\n";
-  EXPECT_NE(l.err.find(atteso), std::string::npos) << l.err;
+  EXPECT_NE(l.err.find(expected), std::string::npos) << l.err;
 }
 
 }  // namespace

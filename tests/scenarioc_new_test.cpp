@@ -24,7 +24,7 @@ using testing_support::scenarioc;
 using testing_support::TempDir;
 using testing_support::write_bytes;
 
-const std::vector<std::string> ponte_texts = {
+const std::vector<std::string> new_scenario_texts = {
     "Ponte_48-.txt", "Ponte_48_note.txt", "Ponte_48_rallentamenti.txt", "Ponte_48_scheda_treno.txt",
     "Ponte_linea.txt"};
 
@@ -51,11 +51,11 @@ TEST(ScenariocNew, WritesAScenarioThatChecksQuietlyCompilesAndRenders) {
   const auto made = scenarioc({"new", "Ponte", "48", dir.string()}, tmp.path());
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.err, "");
-  EXPECT_EQ(names_in(dir), ponte_texts);
+  EXPECT_EQ(names_in(dir), new_scenario_texts);
   for (const char* n : {"Ponte_linea.txt", "Ponte_48-.txt", "Ponte_48_note.txt",
                         "Ponte_48_rallentamenti.txt", "Ponte_48_scheda_treno.txt"})
     EXPECT_NE(made.out.find((dir / n).string() + "\n"), std::string::npos) << n;
-  for (const std::string& n : ponte_texts) crlf_lines(read_bytes(dir / n));
+  for (const std::string& n : new_scenario_texts) crlf_lines(read_bytes(dir / n));
 
   // No option: the names are found in the folder.
   const auto checked = scenarioc({"check", dir.string()}, tmp.path());

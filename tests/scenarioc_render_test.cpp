@@ -44,26 +44,26 @@ using testing_support::write_bytes;
 const std::string linea_dat = "Belvara_Quintosa_linea.dat";
 const std::string sim = "Belvara_Quintosa_254.sim";
 const std::string dat = "Belvara_Quintosa_254.dat";
-const std::string svg_predefinito = "Belvara_Quintosa_254.svg";
+const std::string default_svg = "Belvara_Quintosa_254.svg";
 
 std::string q(const std::string& s) { return "'" + s + "'"; }
 std::string q(const fs::path& p) { return q(p.string()); }
 
 // The embedded scenario compiled once; each test works on its own copy.
-const fs::path& compilato() {
+const fs::path& compiled_folder() {
   static TempDir dir;
-  static const bool fatto = [] {
+  static const bool made = [] {
     EXPECT_EQ(scenarioc({"texts", dir.str()}).status, 0);
     const ToolRun e = scenarioc({"compile", dir.str()});
     EXPECT_EQ(e.status, 0) << e.err;
     return true;
   }();
-  (void)fatto;
+  (void)made;
   return dir.path();
 }
 
-void copia_compilati(const fs::path& a) {
-  for (const std::string& n : {linea_dat, sim, dat}) fs::copy_file(compilato() / n, a / n);
+void copy_compiled(const fs::path& a) {
+  for (const std::string& n : {linea_dat, sim, dat}) fs::copy_file(compiled_folder() / n, a / n);
 }
 
 // What the XML parser found in a picture: element ids, each class token
@@ -71,25 +71,25 @@ void copia_compilati(const fs::path& a) {
 // anything that reaches outside the document, and the plan track's points.
 struct Svg {
   std::set<std::string> id;
-  std::multimap<std::string, std::string> classe;  // class -> group
-  std::multimap<std::string, std::string> testi;   // group -> text
-  std::vector<std::string> esterni;
-  long punti_traccia = -1;
+  std::multimap<std::string, std::string> classes;  // class -> group
+  std::multimap<std::string, std::string> texts;   // group -> text
+  std::vector<std::string> externals;
+  long track_points = -1;
 
-  std::size_t conta(const std::string& c) const { return classe.count(c); }
-  std::vector<std::string> testi_in(const std::string& gruppo) const {
+  std::size_t count(const std::string& c) const { return classes.count(c); }
+  std::vector<std::string> texts_in(const std::string& group) const {
     std::vector<std::string> v;
-    for (auto [it, fine] = testi.equal_range(gruppo); it != fine; ++it) v.push_back(it->second);
+    for (auto [it, end] = texts.equal_range(group); it != end; ++it) v.push_back(it->second);
     return v;
   }
-  bool ha_testo(const std::string& gruppo, const std::string& t) const {
-    for (const std::string& s : testi_in(gruppo))
+  bool has_text(const std::string& group, const std::string& t) const {
+    for (const std::string& s : texts_in(group))
       if (s.find(t) != std::string::npos) return true;
     return false;
   }
 };
 
-constexpr const char* analizzatore = R"PY(
+constexpr const char* svg_checker = R"PY(
 import sys, re, xml.etree.ElementTree as ET
 NS = '{http://www.w3.org/2000/svg}'
 try:
@@ -128,7 +128,7 @@ walk(root, '-')
 
 Svg parse_svg(const fs::path& file) {
   TempDir dir;
-  write_bytes(dir / "check.py", analizzatore);
+  write_bytes(dir / "check.py", svg_checker);
   const int status = run_command("python3 " + q(dir / "check.py") + " " + q(file) + " " + q(dir / "out") +
                                  " 2> " + q(dir / "err"));
   Svg s;
@@ -138,148 +138,148 @@ Svg parse_svg(const fs::path& file) {
     return s;
   }
   std::istringstream in(read_bytes(dir / "out"));
-  for (std::string riga; std::getline(in, riga);) {
-    std::istringstream r(riga);
-    std::string tipo, a, resto;
-    r >> tipo >> a;
-    std::getline(r, resto);
-    if (!resto.empty()) resto.erase(0, 1);
-    if (tipo == "id") s.id.insert(a);
-    else if (tipo == "class") s.classe.emplace(a, resto);
-    else if (tipo == "text") s.testi.emplace(a, resto);
-    else if (tipo == "external") s.esterni.push_back(a + " " + resto);
-    else if (tipo == "track") s.punti_traccia = std::stol(a);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream r(line);
+    std::string kind, a, rest;
+    r >> kind >> a;
+    std::getline(r, rest);
+    if (!rest.empty()) rest.erase(0, 1);
+    if (kind == "id") s.id.insert(a);
+    else if (kind == "class") s.classes.emplace(a, rest);
+    else if (kind == "text") s.texts.emplace(a, rest);
+    else if (kind == "external") s.externals.push_back(a + " " + rest);
+    else if (kind == "track") s.track_points = std::stol(a);
   }
   return s;
 }
 
 struct CompiledBytes {
-  std::array<scenario::voce_percorso, scenario::voce::numero> tabella;
+  std::array<scenario::voce_percorso, scenario::voce::count> route;
   std::vector<scenario::cella> celle;
 };
 
-CompiledBytes leggi(const fs::path& dir) {
+CompiledBytes read_compiled(const fs::path& dir) {
   return {scenario::read_route(read_bytes(dir / sim)), scenario::read_cells(read_bytes(dir / dat))};
 }
 
-// Cells of a kind whose 50 m have their middle in [da, a] (cell 0, before
+// Cells of a kind whose 50 m have their middle in [from, to] (cell 0, before
 // the line, counts as lying at 0).
-std::size_t celle_di(const CompiledBytes& c, std::uint8_t tipo, double da = 0, double a = 1e9) {
+std::size_t cells_of(const CompiledBytes& c, std::uint8_t kind, double from = 0, double to = 1e9) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < c.celle.size(); ++i) {
-    const double mezzo = i == 0 ? 0 : (static_cast<double>(i) - 0.5) * 50;
-    n += c.celle[i].tipo_cella == tipo && mezzo >= da && mezzo <= a;
+    const double middle = i == 0 ? 0 : (static_cast<double>(i) - 0.5) * 50;
+    n += c.celle[i].tipo_cella == kind && middle >= from && middle <= to;
   }
   return n;
 }
 
 // Each kind of cell and the class of its mark.
-const std::map<std::uint8_t, std::string> classi = {
+const std::map<std::uint8_t, std::string> classes_by_kind = {
     {1, "signal"},           {2, "slowdown-end"},       {3, "slowdown-start"},
     {4, "slowdown-warning"}, {5, "slowdown-approach"},  {6, "speed-board"},
     {10, "station-stop"},    {12, "abbattimento-value"}, {13, "abbattimento"},
     {14, "text-board"}};
 
-void segni_come_celle(const Svg& s, const CompiledBytes& c) {
-  for (const auto& [tipo, classe] : classi) EXPECT_EQ(s.conta(classe), celle_di(c, tipo)) << classe;
+void marks_match_cells(const Svg& s, const CompiledBytes& c) {
+  for (const auto& [kind, css_class] : classes_by_kind) EXPECT_EQ(s.count(css_class), cells_of(c, kind)) << css_class;
 }
 
 TEST(ScenariocRender, EmbeddedScenarioShowsEveryPartAndCountsEveryFeature) {
   TempDir dir;
-  copia_compilati(dir.path());
+  copy_compiled(dir.path());
   const ToolRun e = scenarioc({"render", dir.str()});
   ASSERT_EQ(e.status, 0) << e.err;
-  EXPECT_EQ(e.out, (dir / svg_predefinito).string() + "\n");
+  EXPECT_EQ(e.out, (dir / default_svg).string() + "\n");
   EXPECT_EQ(e.err, "");
-  EXPECT_FALSE(fs::exists(dir / (svg_predefinito + ".part")));
+  EXPECT_FALSE(fs::exists(dir / (default_svg + ".part")));
 
   NEEDS_XML_PARSER();
-  const Svg s = parse_svg(dir / svg_predefinito);
-  EXPECT_EQ(s.esterni, std::vector<std::string>{});
+  const Svg s = parse_svg(dir / default_svg);
+  EXPECT_EQ(s.externals, std::vector<std::string>{});
   for (const char* id : {"title", "plan", "plan-track", "plan-stations", "plan-labels", "profiles", "elevation", "gradient",
                          "speed", "speed-boards", "adhesion", "features", "signals", "slowdowns",
                          "abbattimento", "mountains", "text-boards", "stations", "km-axis", "legend"})
     EXPECT_TRUE(s.id.contains(id)) << id;
 
-  const CompiledBytes c = leggi(dir.path());
-  std::size_t stazioni = 0;
+  const CompiledBytes c = read_compiled(dir.path());
+  std::size_t stations = 0;
   for (int i = 1; i <= 80; ++i) {
-    const scenario::voce_percorso& v = c.tabella[static_cast<std::size_t>(i)];
+    const scenario::voce_percorso& v = c.route[static_cast<std::size_t>(i)];
     if (v.tipo_voce == 0) continue;
-    ++stazioni;
-    EXPECT_TRUE(s.ha_testo("plan-labels", v.testo)) << v.testo;
+    ++stations;
+    EXPECT_TRUE(s.has_text("plan-labels", v.testo)) << v.testo;
   }
-  EXPECT_EQ(stazioni, 19u);
+  EXPECT_EQ(stations, 19u);
   // Signals are the ones the brief names; every other kind is counted too.
-  EXPECT_EQ(s.conta("signal"), celle_di(c, 1));
-  EXPECT_EQ(celle_di(c, 1), 45u);
-  segni_come_celle(s, c);
+  EXPECT_EQ(s.count("signal"), cells_of(c, 1));
+  EXPECT_EQ(cells_of(c, 1), 45u);
+  marks_match_cells(s, c);
   // The title block, from the files.
-  EXPECT_TRUE(s.ha_testo("title", "Belvara_Quintosa")) << s.testi_in("title")[0];
-  EXPECT_TRUE(s.ha_testo("title", "train 254"));
+  EXPECT_TRUE(s.has_text("title", "Belvara_Quintosa")) << s.texts_in("title")[0];
+  EXPECT_TRUE(s.has_text("title", "train 254"));
   for (const char* t : {"route 85 km", "19 stations", "45 signals", "route 33391", "cells 2455",
                         "both match the scenario name and train number"})
-    EXPECT_TRUE(s.ha_testo("title", t)) << t;
-  EXPECT_TRUE(s.ha_testo("plan-labels", "start"));
-  EXPECT_TRUE(s.ha_testo("plan-labels", "end"));
+    EXPECT_TRUE(s.has_text("title", t)) << t;
+  EXPECT_TRUE(s.has_text("plan-labels", "start"));
+  EXPECT_TRUE(s.has_text("plan-labels", "end"));
   // 92001 plan points, drawn at the picture's resolution.
-  EXPECT_GT(s.punti_traccia, 100);
-  EXPECT_LT(s.punti_traccia, 5000);
+  EXPECT_GT(s.track_points, 100);
+  EXPECT_LT(s.track_points, 5000);
   // Which scenarioc drew it.
-  EXPECT_NE(read_bytes(dir / svg_predefinito)
+  EXPECT_NE(read_bytes(dir / default_svg)
                 .find("\n<metadata>drawn by scenarioc " + std::string(scenario::version) + "</metadata>\n"),
             std::string::npos);
 }
 
 TEST(ScenariocRender, ThreeFilesOrScenarioAndTrainNamesGiveTheSamePicture) {
   TempDir dir;
-  copia_compilati(dir.path());
+  copy_compiled(dir.path());
   ASSERT_EQ(scenarioc({"render", dir.str()}).status, 0);
-  const std::string riferimento = read_bytes(dir / svg_predefinito);
+  const std::string reference = read_bytes(dir / default_svg);
 
   const ToolRun e = scenarioc({"render", "--out", (dir / "tre.svg").string(), (dir / dat).string(),
                               (dir / linea_dat).string(), (dir / sim).string()});
   ASSERT_EQ(e.status, 0) << e.err;
-  EXPECT_EQ(read_bytes(dir / "tre.svg"), riferimento);
+  EXPECT_EQ(read_bytes(dir / "tre.svg"), reference);
 
   fs::rename(dir / linea_dat, dir / "Nuova_linea.dat");
   fs::rename(dir / sim, dir / "Nuova_9.sim");
   fs::rename(dir / dat, dir / "Nuova_9.dat");
   const ToolRun n = scenarioc({"render", "--scenario", "Nuova", "--train", "9", dir.str()});
   ASSERT_EQ(n.status, 0) << n.err;
-  EXPECT_EQ(read_bytes(dir / "Nuova_9.svg"), riferimento);
+  EXPECT_EQ(read_bytes(dir / "Nuova_9.svg"), reference);
 }
 
 TEST(ScenariocRender, AStretchShowsOnlyWhatLiesInIt) {
   TempDir dir;
-  copia_compilati(dir.path());
+  copy_compiled(dir.path());
   const ToolRun e =
       scenarioc({"render", "--from", "10", "--to", "20.5", "--out", (dir / "z.svg").string(), dir.str()});
   ASSERT_EQ(e.status, 0) << e.err;
   NEEDS_XML_PARSER();
   const Svg s = parse_svg(dir / "z.svg");
-  const CompiledBytes c = leggi(dir.path());
-  std::set<std::string> nomi, attesi;
-  for (const std::string& t : s.testi_in("plan-labels"))
-    if (t.find("km ") != 0) nomi.insert(t);  // not the stretch's ends
+  const CompiledBytes c = read_compiled(dir.path());
+  std::set<std::string> names, expected;
+  for (const std::string& t : s.texts_in("plan-labels"))
+    if (t.find("km ") != 0) names.insert(t);  // not the stretch's ends
   for (int i = 1; i <= 80; ++i) {
-    const scenario::voce_percorso& v = c.tabella[static_cast<std::size_t>(i)];
-    if (v.tipo_voce != 0 && v.dato3 >= 10000 && v.dato3 <= 20500) attesi.insert(v.testo);
+    const scenario::voce_percorso& v = c.route[static_cast<std::size_t>(i)];
+    if (v.tipo_voce != 0 && v.dato3 >= 10000 && v.dato3 <= 20500) expected.insert(v.testo);
   }
-  EXPECT_EQ(nomi, attesi);
-  EXPECT_EQ(attesi, (std::set<std::string>{"CASTELVERDO DURV.", "TORBIO"}));
-  EXPECT_EQ(s.conta("signal"), celle_di(c, 1, 10000, 20500));
-  EXPECT_GT(celle_di(c, 1, 10000, 20500), 0u);
-  EXPECT_LT(celle_di(c, 1, 10000, 20500), celle_di(c, 1));
-  EXPECT_TRUE(s.ha_testo("title", "showing km 10 to km 20.5 of a route with 19 stations and 45 signals"));
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(expected, (std::set<std::string>{"CASTELVERDO DURV.", "TORBIO"}));
+  EXPECT_EQ(s.count("signal"), cells_of(c, 1, 10000, 20500));
+  EXPECT_GT(cells_of(c, 1, 10000, 20500), 0u);
+  EXPECT_LT(cells_of(c, 1, 10000, 20500), cells_of(c, 1));
+  EXPECT_TRUE(s.has_text("title", "showing km 10 to km 20.5 of a route with 19 stations and 45 signals"));
   // The title's counts are the stretch's.
-  EXPECT_TRUE(s.ha_testo("title", "route 85 km \u00b7 2 stations \u00b7 " +
-                                      std::to_string(celle_di(c, 1, 10000, 20500)) + " signals shown"));
+  EXPECT_TRUE(s.has_text("title", "route 85 km \u00b7 2 stations \u00b7 " +
+                                      std::to_string(cells_of(c, 1, 10000, 20500)) + " signals shown"));
 }
 
 TEST(ScenariocRender, NamesFromTheRouteFileAreEscapedAndDecoded) {
   TempDir dir;
-  copia_compilati(dir.path());
+  copy_compiled(dir.path());
   // Entry 1's text, "VALDORA", starts 16 bytes into entry 1, after the 34
   // bytes of the empty entry 0: seven other bytes keep the layout.
   std::string b = read_bytes(dir / sim);
@@ -289,19 +289,19 @@ TEST(ScenariocRender, NamesFromTheRouteFileAreEscapedAndDecoded) {
   const ToolRun e = scenarioc({"render", dir.str()});
   ASSERT_EQ(e.status, 0) << e.err;
   NEEDS_XML_PARSER();
-  const Svg s = parse_svg(dir / svg_predefinito);
+  const Svg s = parse_svg(dir / default_svg);
   // A control byte becomes U+FFFD; 0xE9 and 0x80 are é and € in Windows-1252.
-  EXPECT_TRUE(s.ha_testo("plan-labels", "A&<\xEF\xBF\xBD\"\xC3\xA9\xE2\x82\xAC"));
+  EXPECT_TRUE(s.has_text("plan-labels", "A&<\xEF\xBF\xBD\"\xC3\xA9\xE2\x82\xAC"));
 }
 
 struct Damage {
   const char* name;
-  void (*danneggia)(const fs::path& dir);
-  std::string messaggio;  // part of standard error; {DIR}/ is the directory
+  void (*damage)(const fs::path& dir);
+  std::string message;  // part of standard error; {DIR}/ is the directory
 };
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
-void tronca(const fs::path& f, std::size_t via) {
+void truncate(const fs::path& f, std::size_t via) {
   const std::string b = read_bytes(f);
   write_bytes(f, b.substr(0, b.size() - via));
 }
@@ -310,31 +310,31 @@ class ScenariocRenderRefuses : public testing::TestWithParam<Damage> {};
 
 TEST_P(ScenariocRenderRefuses, ADamagedFileAndLeavesAnEarlierPictureAlone) {
   TempDir dir;
-  copia_compilati(dir.path());
-  GetParam().danneggia(dir.path());
-  write_bytes(dir / svg_predefinito, "earlier picture");
+  copy_compiled(dir.path());
+  GetParam().damage(dir.path());
+  write_bytes(dir / default_svg, "earlier picture");
   const ToolRun e = scenarioc({"render", dir.str()});
   EXPECT_EQ(e.status, 1);
-  const std::string atteso = in_dir(GetParam().messaggio, dir.path());
-  EXPECT_NE(e.err.find(atteso), std::string::npos) << e.err;
+  const std::string expected_error = in_dir(GetParam().message, dir.path());
+  EXPECT_NE(e.err.find(expected_error), std::string::npos) << e.err;
   EXPECT_EQ(e.out, "");
-  EXPECT_EQ(read_bytes(dir / svg_predefinito), "earlier picture");
-  auto nomi = testing_support::names_in(dir.path());
-  std::erase(nomi, linea_dat);
-  std::erase(nomi, sim);
-  std::erase(nomi, dat);
-  EXPECT_EQ(nomi, std::vector<std::string>{svg_predefinito});
+  EXPECT_EQ(read_bytes(dir / default_svg), "earlier picture");
+  auto names = testing_support::names_in(dir.path());
+  std::erase(names, linea_dat);
+  std::erase(names, sim);
+  std::erase(names, dat);
+  EXPECT_EQ(names, std::vector<std::string>{default_svg});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, ScenariocRenderRefuses,
     testing::Values(
-        Damage{"cell_file_cut_inside_a_cell", [](const fs::path& d) { tronca(d / dat, 7); },
+        Damage{"cell_file_cut_inside_a_cell", [](const fs::path& d) { truncate(d / dat, 7); },
               "{DIR}/Belvara_Quintosa_254.dat: error: malformed cell file: offset 27600: "},
-        Damage{"cell_file_of_another_length", [](const fs::path& d) { tronca(d / dat, 1500); },
+        Damage{"cell_file_of_another_length", [](const fs::path& d) { truncate(d / dat, 1500); },
               "are not one scenario: the cell file has 1741 cells, but a route of 85000 m (route file "
               "entry 84 dato2) has 1841"},
-        Damage{"line_file_cut_short", [](const fs::path& d) { tronca(d / linea_dat, 3); },
+        Damage{"line_file_cut_short", [](const fs::path& d) { truncate(d / linea_dat, 3); },
               "{DIR}/Belvara_Quintosa_linea.dat: error: malformed compiled line file: offset "},
         Damage{"line_file_missing", [](const fs::path& d) { fs::remove(d / linea_dat); },
               "{DIR}/Belvara_Quintosa_linea.dat: error: missing compiled line file"},
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScenariocRender, APictureThatCannotBeWrittenLeavesNothing) {
   TempDir dir;
-  copia_compilati(dir.path());
+  copy_compiled(dir.path());
   const ToolRun e = scenarioc({"render", "--out", (dir / "missing" / "x.svg").string(), dir.str()});
   EXPECT_EQ(e.status, 2);
   EXPECT_EQ(e.err, "scenarioc: cannot create \"" + (dir / "missing" / "x.svg").string() +
@@ -358,7 +358,7 @@ TEST(ScenariocRender, APictureThatCannotBeWrittenLeavesNothing) {
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;  // {DIR} is the directory with the compiled files
-  std::string messaggio;
+  std::string message;
 };
 void PrintTo(const UsageCase& u, std::ostream* os) { *os << u.name; }
 
@@ -366,15 +366,15 @@ class ScenariocRenderUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(ScenariocRenderUsage, IsRefusedWithoutAPicture) {
   TempDir dir;
-  copia_compilati(dir.path());
+  copy_compiled(dir.path());
   std::vector<std::string> args = {"render"};
   for (const std::string& a : GetParam().args) args.push_back(a == "{DIR}" ? dir.str() : in_dir(a, dir.path()));
   const ToolRun e = scenarioc(args);
   EXPECT_EQ(e.status, 64);
-  EXPECT_NE(e.err.find("scenarioc: " + in_dir(GetParam().messaggio, dir.path()) + "\n"), std::string::npos)
+  EXPECT_NE(e.err.find("scenarioc: " + in_dir(GetParam().message, dir.path()) + "\n"), std::string::npos)
       << e.err;
   EXPECT_NE(e.err.find("usage: scenarioc render"), std::string::npos) << e.err;
-  EXPECT_EQ(read_bytes(dir / sim), read_bytes(compilato() / sim));
+  EXPECT_EQ(read_bytes(dir / sim), read_bytes(compiled_folder() / sim));
   for (const auto& f : fs::directory_iterator(dir.path())) EXPECT_NE(f.path().extension(), ".svg") << f.path();
 }
 
@@ -410,15 +410,15 @@ INSTANTIATE_TEST_SUITE_P(
 // files are refused as such.
 TEST(ScenariocRender, TellsTheTwoDatFilesApartByTheirBytes) {
   TempDir dir;
-  fs::copy_file(compilato() / sim, dir / "A_LINEA.sim");
-  fs::copy_file(compilato() / dat, dir / "A_LINEA.dat");
-  fs::copy_file(compilato() / linea_dat, dir / "plan.dat");
+  fs::copy_file(compiled_folder() / sim, dir / "A_LINEA.sim");
+  fs::copy_file(compiled_folder() / dat, dir / "A_LINEA.dat");
+  fs::copy_file(compiled_folder() / linea_dat, dir / "plan.dat");
   const ToolRun e = scenarioc({"render", "--out", (dir / "a.svg").string(), (dir / "A_LINEA.dat").string(),
                                (dir / "A_LINEA.sim").string(), (dir / "plan.dat").string()});
   EXPECT_EQ(e.status, 0) << e.err;
   EXPECT_TRUE(fs::exists(dir / "a.svg"));
 
-  fs::copy_file(compilato() / dat, dir / "other.dat");
+  fs::copy_file(compiled_folder() / dat, dir / "other.dat");
   const ToolRun due = scenarioc({"render", "--out", (dir / "b.svg").string(), (dir / "A_LINEA.dat").string(),
                                  (dir / "A_LINEA.sim").string(), (dir / "other.dat").string()});
   EXPECT_EQ(due.status, 1);
@@ -507,7 +507,7 @@ std::vector<std::string> overlapping(const std::vector<PlacedText>& texts) {
 TEST(ScenariocRender, NoTwoLabelsOverlapWholeOrOnAStretch) {
   NEEDS_XML_PARSER();
   TempDir dir;
-  copia_compilati(dir.path());
+  copy_compiled(dir.path());
   const std::vector<std::vector<std::string>> stretches = {{}, {"--from", "40", "--to", "85"}, {"--from", "0", "--to", "3"}};
   for (const auto& stretch : stretches) {
     std::vector<std::string> args = {"render", "--out", (dir / "p.svg").string()};
@@ -550,8 +550,8 @@ TEST(ScenariocRender, ASlowdownsSpeedIsDrawnOnTheSpeedProfile) {
     ASSERT_EQ(e.status, 0) << e.err;
     const Svg s = parse_svg(dir / "p.svg");
     const std::string which = k.stretch.empty() ? "whole line" : k.stretch[1];
-    EXPECT_EQ(s.conta("slowdown-speed"), k.lines) << which;
-    EXPECT_EQ(s.testi_in("slowdown-speeds"), std::vector<std::string>(k.lines, "60")) << which;
+    EXPECT_EQ(s.count("slowdown-speed"), k.lines) << which;
+    EXPECT_EQ(s.texts_in("slowdown-speeds"), std::vector<std::string>(k.lines, "60")) << which;
     EXPECT_EQ(overlapping(upright_texts(dir / "p.svg")), std::vector<std::string>{}) << which;
   }
 }
@@ -564,54 +564,54 @@ TEST(ScenariocRender, TheLongestLineIsThinnedToASmallDocument) {
   const testing_support::LargeScenario large = testing_support::large_scenario();
   write_bytes(dir / "Belvara_Quintosa_linea.txt", large.linea);
   write_bytes(dir / "Belvara_Quintosa_254-.txt", large.treno);
-  const ToolRun compilato_grande = scenarioc({"compile", dir.str()});
-  ASSERT_EQ(compilato_grande.status, 0) << compilato_grande.err;
+  const ToolRun large_compile = scenarioc({"compile", dir.str()});
+  ASSERT_EQ(large_compile.status, 0) << large_compile.err;
   ASSERT_EQ(read_bytes(dir / linea_dat).size(), 2 * (2 * 4 + 1006997 * 10 + 2 * 2u));
 
   const ToolRun e = scenarioc({"render", dir.str()});
   ASSERT_EQ(e.status, 0) << e.err;
-  EXPECT_LT(fs::file_size(dir / svg_predefinito), 2'000'000u);
+  EXPECT_LT(fs::file_size(dir / default_svg), 2'000'000u);
   NEEDS_XML_PARSER();
-  Svg s = parse_svg(dir / svg_predefinito);
-  CompiledBytes c = leggi(dir.path());
-  EXPECT_EQ(s.conta("signal"), static_cast<std::size_t>(large.signals));
-  segni_come_celle(s, c);
-  for (const char* classe : {"slowdown-start", "abbattimento", "text-board", "speed-board"})
-    EXPECT_GT(s.conta(classe), 0u) << classe;
-  std::size_t montagne = 0;
+  Svg s = parse_svg(dir / default_svg);
+  CompiledBytes c = read_compiled(dir.path());
+  EXPECT_EQ(s.count("signal"), static_cast<std::size_t>(large.signals));
+  marks_match_cells(s, c);
+  for (const char* css_class : {"slowdown-start", "abbattimento", "text-board", "speed-board"})
+    EXPECT_GT(s.count(css_class), 0u) << css_class;
+  std::size_t mountains = 0;
   for (std::size_t i = 1; i < c.celle.size(); ++i)
-    montagne += c.celle[i].codice_montagna != 0 && c.celle[i].codice_montagna != c.celle[i - 1].codice_montagna;
-  EXPECT_EQ(s.conta("mountain"), montagne);
-  EXPECT_EQ(montagne, 80u);
-  EXPECT_TRUE(s.ha_testo("title", "route 1000 km"));
-  EXPECT_GT(s.punti_traccia, 1000);
-  EXPECT_LE(s.punti_traccia, 30100);
+    mountains += c.celle[i].codice_montagna != 0 && c.celle[i].codice_montagna != c.celle[i - 1].codice_montagna;
+  EXPECT_EQ(s.count("mountain"), mountains);
+  EXPECT_EQ(mountains, 80u);
+  EXPECT_TRUE(s.has_text("title", "route 1000 km"));
+  EXPECT_GT(s.track_points, 1000);
+  EXPECT_LE(s.track_points, 30100);
 
   // Every cell a signal (cell 1 keeps its header values), and a plan of
   // doubles on a circle of radius 100.
   std::string celle = read_bytes(dir / dat);
   for (std::size_t i = 0; i < celle.size(); i += 15) celle[i] = 1;
   write_bytes(dir / dat, celle);
-  const std::size_t punti = 1007001;
-  std::string piano;
-  piano.reserve(punti * 20);
+  const std::size_t points = 1007001;
+  std::string plan;
+  plan.reserve(points * 20);
   for (int coord = 0; coord < 2; ++coord) {
-    for (std::size_t p = 0; p < punti; ++p) {
+    for (std::size_t p = 0; p < points; ++p) {
       const double a = static_cast<double>(p) / 100.0;
       const double v = 100.0 * (coord == 0 ? std::sin(a) : std::cos(a));
-      char elemento[10] = {5, 0};
-      std::memcpy(elemento + 2, &v, 8);  // little-endian machines only, as the suite runs on
-      piano.append(elemento, 10);
+      char element[10] = {5, 0};
+      std::memcpy(element + 2, &v, 8);  // little-endian machines only, as the suite runs on
+      plan.append(element, 10);
     }
   }
-  write_bytes(dir / linea_dat, piano);
+  write_bytes(dir / linea_dat, plan);
   const ToolRun f = scenarioc({"render", "--out", (dir / "worst.svg").string(), dir.str()});
   ASSERT_EQ(f.status, 0) << f.err;
   EXPECT_LT(fs::file_size(dir / "worst.svg"), 2'000'000u);
   s = parse_svg(dir / "worst.svg");
-  c = leggi(dir.path());
-  EXPECT_EQ(s.conta("signal"), c.celle.size());
-  EXPECT_LE(s.punti_traccia, 30100);
+  c = read_compiled(dir.path());
+  EXPECT_EQ(s.count("signal"), c.celle.size());
+  EXPECT_LE(s.track_points, 30100);
 }
 
 }  // namespace

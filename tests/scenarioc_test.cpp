@@ -94,10 +94,10 @@ TEST(ScenariocCompile, EmbeddedTextsGiveTheOneShotFilesAndStayUntouched) {
   write_texts(src, tmp);
   const auto sources = contents(src);
   EXPECT_EQ(sources.size(), 5u);
-  for (const auto& [nome, bytes] : sources) {
+  for (const auto& [name, bytes] : sources) {
     // The three sheets the one-shot program leaves are the same writers' output.
-    if (nome != linea_txt && nome != treno_txt) {
-      EXPECT_EQ(bytes, one_shot_files().at(nome)) << nome;
+    if (name != linea_txt && name != treno_txt) {
+      EXPECT_EQ(bytes, one_shot_files().at(name)) << name;
     }
   }
 
@@ -183,10 +183,10 @@ TEST_P(ScenariocErrors, ArePlacedInTheAuthorsText) {
                         0),
             0u)
       << e.out;
-  const std::size_t errore = e.out.rfind("\"severity\": \"error\", \"code\": \"error-" +
+  const std::size_t error_at = e.out.rfind("\"severity\": \"error\", \"code\": \"error-" +
                                          std::to_string(c.error) + "\"");
-  EXPECT_NE(errore, std::string::npos) << e.out;
-  EXPECT_EQ(e.out.find("\"severity\": \"warning\"", errore), std::string::npos) << e.out;
+  EXPECT_NE(error_at, std::string::npos) << e.out;
+  EXPECT_EQ(e.out.find("\"severity\": \"warning\"", error_at), std::string::npos) << e.out;
   // The files are written in spite of the error; the sources stay as they were.
   auto after = contents(dir.path());
   for (const std::string& n : compiled_names) EXPECT_EQ(after.erase(n), 1u) << n;
@@ -318,11 +318,11 @@ TEST(ScenariocCompile, NoCompiledFileWhenTheRunCannotFinish) {
   write_bytes(dir / treno_txt, replaced(read_bytes(dir / treno_txt), "segnale,    1650,",
                                            "segnale,       0,"));
   // The clash is placed at the row that wrote the cell.
-  const Outcome fatale = scenarioc("compile --json " + q(dir.path()), tmp);
+  const Outcome fatal = scenarioc("compile --json " + q(dir.path()), tmp);
   const std::string treno = (dir / treno_txt).string();
-  EXPECT_EQ(fatale.status, 2);
-  EXPECT_EQ(fatale.err, "");
-  EXPECT_EQ(fatale.out,
+  EXPECT_EQ(fatal.status, 2);
+  EXPECT_EQ(fatal.err, "");
+  EXPECT_EQ(fatal.out,
             "{\"numero_errore\": 0, \"posizione_errore\": 0, \"fatal\": 1250, \"failure\": null, "
             "\"files\": [], \"diagnostics\": [{\"file\": \"" + treno + "\", \"line\": 47, "
             "\"column\": 1, \"severity\": \"error\", \"code\": \"error-1250\", \"message\": \"a "
@@ -468,11 +468,11 @@ TEST(ScenariocCheck, ShowsWarningsAndWritesNothing) {
   // An error: exit 1, still nothing written.
   write_bytes(dir / treno_txt, replaced(read_bytes(dir / treno_txt), "segnale,    1650,",
                                            "segnale,     600,"));
-  const Outcome errore = scenarioc("check --json " + q(dir.path()), tmp);
-  EXPECT_EQ(errore.status, 1);
-  EXPECT_NE(errore.out.find("\"numero_errore\": 16, \"posizione_errore\": 600, \"fatal\": null" + omitted_json),
+  const Outcome error_at = scenarioc("check --json " + q(dir.path()), tmp);
+  EXPECT_EQ(error_at.status, 1);
+  EXPECT_NE(error_at.out.find("\"numero_errore\": 16, \"posizione_errore\": 600, \"fatal\": null" + omitted_json),
             std::string::npos)
-      << errore.out;
+      << error_at.out;
   write_bytes(dir / treno_txt, sources.at(treno_txt));
 
   EXPECT_EQ(contents(dir.path()), sources);

@@ -9,13 +9,13 @@ using namespace scenario;
 using testing_support::ScenarioFixture;
 using testing_support::train_with;
 
-Modello& leggi(ScenarioFixture& f, const std::string& righe, const std::string& corpo_linea = "") {
-  return testing_support::read_train_over_line(f, train_with(righe), corpo_linea);
+Modello& read_train(ScenarioFixture& f, const std::string& rows, const std::string& line_body = "") {
+  return testing_support::read_train_over_line(f, train_with(rows), line_body);
 }
 
 TEST(Signals, CodesTimeAndApproachMarks) {
   ScenarioFixture f;
-  Modello& m = leggi(f,
+  Modello& m = read_train(f,
                      "segnale,   10050,   2, 4, 0,  0, 0,    2,  2,0,0, 0\r\n"
                      "segnale,    4200,   2, 4, 0,  0, 0,    0,  0,0,0, 220\r\n"
                      "segnale,    6000,   2, 2, 4,  1, 1,    2,  2,1,1, 50\r\n"
@@ -46,7 +46,7 @@ TEST(Signals, CodesTimeAndApproachMarks) {
 
 TEST(Signals, MountainMarkersAcceptFeatures) {
   ScenarioFixture f;
-  Modello& m = leggi(f, "segnale, 1100, 2,4,0,0,0,0,0,0,0,0\r\n", "montagna, 1000, 2000, 11\r\n");  // marker at 23
+  Modello& m = read_train(f, "segnale, 1100, 2,4,0,0,0,0,0,0,0,0\r\n", "montagna, 1000, 2000, 11\r\n");  // marker at 23
   EXPECT_EQ(m.numero_errore, 0);
   EXPECT_EQ(m.celle[23].tipo_cella, tipo::segnale);
   EXPECT_EQ(m.celle[23].codice_montagna, 1);
@@ -54,7 +54,7 @@ TEST(Signals, MountainMarkersAcceptFeatures) {
 
 TEST(Slowdowns, CellsOfASlowdownWithApproach) {
   ScenarioFixture f;
-  Modello& m = leggi(f, "rallentamento, 20000, 60, 1000, 1, 1, 0\r\n");
+  Modello& m = read_train(f, "rallentamento, 20000, 60, 1000, 1, 1, 0\r\n");
   ASSERT_EQ(m.numero_errore, 0);
   EXPECT_EQ(m.celle[401].tipo_cella, tipo::inizio_rallentamento);
   EXPECT_EQ(m.celle[421].tipo_cella, tipo::fine_rallentamento);
@@ -75,7 +75,7 @@ TEST(Slowdowns, CellsOfASlowdownWithApproach) {
 
 TEST(Slowdowns, NearTheStartAndWithSecondValue) {
   ScenarioFixture f;
-  Modello& m = leggi(f,
+  Modello& m = read_train(f,
                      "rallentamento, 1500, 60, 0, 1, 1, 0\r\n"      // no warning, no approach; one cell, a start
                      "rallentamento, 1550, 60, 500, 0, 0, 7\r\n");  // warning in cell 8
   ASSERT_EQ(m.numero_errore, 0);
@@ -90,35 +90,35 @@ TEST(Slowdowns, NearTheStartAndWithSecondValue) {
 TEST(Slowdowns, ErrorTable) {
   struct Case {
     const char* name;
-    std::string righe;
-    std::int32_t errore, posizione;
+    std::string rows;
+    std::int32_t error, position;
   };
-  const std::string blocco = "abbattimento, ";
+  const std::string abbattimento_row = "abbattimento, ";
   const std::vector<Case> cases = {
-      {"warning cell taken", blocco + "18850, 1\r\nrallentamento, 20000, 60, 1000, 1, 0, 0\r\n", 17, 20000},
-      {"start cell taken", blocco + "20050, 1\r\nrallentamento, 20000, 60, 1000, 1, 0, 0\r\n", 18, 20000},
-      {"end cell taken", blocco + "21050, 1\r\nrallentamento, 20000, 60, 1000, 1, 0, 0\r\n", 19, 20000},
-      {"approach cell taken", blocco + "18700, 1\r\nrallentamento, 20000, 60, 1000, 1, 1, 0\r\n", 20, 20000},
+      {"warning cell taken", abbattimento_row + "18850, 1\r\nrallentamento, 20000, 60, 1000, 1, 0, 0\r\n", 17, 20000},
+      {"start cell taken", abbattimento_row + "20050, 1\r\nrallentamento, 20000, 60, 1000, 1, 0, 0\r\n", 18, 20000},
+      {"end cell taken", abbattimento_row + "21050, 1\r\nrallentamento, 20000, 60, 1000, 1, 0, 0\r\n", 19, 20000},
+      {"approach cell taken", abbattimento_row + "18700, 1\r\nrallentamento, 20000, 60, 1000, 1, 1, 0\r\n", 20, 20000},
       {"end beyond the last cell", "rallentamento, 20000, 60, 90000, 1, 0, 0\r\n", 15, 20000},
       {"start before cell 0", "rallentamento, -500, 60, 100, 1, 0, 0\r\n", 15, -500},
   };
   for (const Case& c : cases) {
     ScenarioFixture f;
-    Modello& m = leggi(f, c.righe);
-    EXPECT_EQ(m.numero_errore, c.errore) << c.name;
-    EXPECT_EQ(m.posizione_errore, c.posizione) << c.name;
+    Modello& m = read_train(f, c.rows);
+    EXPECT_EQ(m.numero_errore, c.error) << c.name;
+    EXPECT_EQ(m.posizione_errore, c.position) << c.name;
     EXPECT_FALSE(f.train_text_left()) << c.name;
   }
   // Error 20 keeps the cells written before it.
   ScenarioFixture f;
-  Modello& m = leggi(f, blocco + "18700, 1\r\nrallentamento, 20000, 60, 1000, 1, 1, 0\r\n");
+  Modello& m = read_train(f, abbattimento_row + "18700, 1\r\nrallentamento, 20000, 60, 1000, 1, 1, 0\r\n");
   EXPECT_EQ(m.celle[401].tipo_cella, tipo::inizio_rallentamento);
   EXPECT_EQ(m.celle[377].tipo_cella, tipo::avviso_rallentamento);
 }
 
 TEST(Abbattimento, WithAndWithoutValue) {
   ScenarioFixture f;
-  Modello& m = leggi(f, "abbattimento, 1000, 5\r\nabbattimento, 2000, 0\r\nabbattimento, 3000, -4\r\n");
+  Modello& m = read_train(f, "abbattimento, 1000, 5\r\nabbattimento, 2000, 0\r\nabbattimento, 3000, -4\r\n");
   EXPECT_EQ(m.celle[20].tipo_cella, tipo::abbattimento_con_valore);
   EXPECT_EQ(m.celle[20].valore_a, 5);
   EXPECT_EQ(m.celle[40].tipo_cella, tipo::abbattimento);

@@ -64,7 +64,7 @@ TEST(TrainReader, AdhesionKeepsTheLowByte) {
   EXPECT_EQ(m.celle[738].aderenza, 0);
 }
 
-TEST(TrainReader, WithoutGeneraleNothingIsReadButTheFillsRun) {
+TEST(TrainReader, WithoutAGeneralHeaderNothingIsReadButTheFillsRun) {
   ScenarioFixture f;
   Modello& m = read_train_over_line(f, "numero vetture, 16\r\nvelocita, 0, 100\r\n");
   EXPECT_EQ(m.numero_errore, 0);
@@ -87,9 +87,9 @@ TEST(TrainReader, ErrorTable) {
   struct Case {
     const char* name;
     std::string treno;
-    std::string corpo_linea;
-    std::int32_t errore;
-    std::int32_t posizione;
+    std::string line_body;
+    std::int32_t error;
+    std::int32_t position;
   };
   const std::vector<Case> cases = {
       {"sand beyond 16 bits", train_with("sabbia, 40000\r\n"), "", 25, -1},
@@ -116,14 +116,14 @@ TEST(TrainReader, ErrorTable) {
   };
   for (const Case& c : cases) {
     ScenarioFixture f;
-    std::string linea = line_with(c.corpo_linea, 30000);
-    if (c.errore == 2) linea.insert(linea.find("[curve]"), "progressiva chilometrica uno, 100, 1025, 0\r\n");
+    std::string linea = line_with(c.line_body, 30000);
+    if (c.error == 2) linea.insert(linea.find("[curve]"), "progressiva chilometrica uno, 100, 1025, 0\r\n");
     f.linea(linea);
     f.treno(c.treno);
     f.m.posizione_errore = -1;
-    Modello& m = f.leggi();
-    EXPECT_EQ(m.numero_errore, c.errore) << c.name;
-    EXPECT_EQ(m.posizione_errore, c.posizione) << c.name;
+    Modello& m = f.read_texts();
+    EXPECT_EQ(m.numero_errore, c.error) << c.name;
+    EXPECT_EQ(m.posizione_errore, c.position) << c.name;
     EXPECT_FALSE(f.train_text_left()) << c.name;
     EXPECT_FALSE(f.line_text_left()) << c.name;
   }
@@ -134,7 +134,7 @@ TEST(TrainReader, ALineErrorFifteenKeepsItsPositionWhileTheTrainIsRead) {
   f.linea(line_with("pendenza, 40000, 1\r\n", 30000));
   f.treno(train_with("segnale, 1000, 2,4,0,0,0,0,0,0,0,0\r\nrallentamento, 20000, 60, 1000, 1, 1, 0\r\n"
                     "segnale, 5000, 2,4,0,0,0,0,0,0,0,0\r\n"));
-  Modello& m = f.leggi();
+  Modello& m = f.read_texts();
   EXPECT_EQ(m.numero_errore, 15);
   EXPECT_EQ(m.posizione_errore, 40000);
   EXPECT_EQ(m.celle[21].tipo_cella, tipo::segnale);
@@ -147,7 +147,7 @@ TEST(TrainReader, ErrorTwoReplacesErrorFifteen) {
   ScenarioFixture f;
   f.linea("[generale]\r\nlunghezza percorso, 30000\r\nprogressiva chilometrica tre, 60, 100, 0\r\n[c]\r\n[fine]\r\n");
   f.treno(train_with("velocita, 40000, 100\r\n"));
-  Modello& m = f.leggi();
+  Modello& m = f.read_texts();
   EXPECT_EQ(m.numero_errore, 2);
   EXPECT_EQ(m.posizione_errore, 40000);
 }
@@ -155,7 +155,7 @@ TEST(TrainReader, ErrorTwoReplacesErrorFifteen) {
 TEST(TrainReader, MissingTrainDescriptionIsAReadingFailure) {
   ScenarioFixture f;
   f.linea(line_with(""));
-  Modello& m = f.leggi();
+  Modello& m = f.read_texts();
   EXPECT_EQ(m.numero_errore, 25);
   EXPECT_FALSE(f.line_text_left());
   EXPECT_FALSE(m.celle.empty());

@@ -10,7 +10,7 @@ namespace {
 
 // Curves and gradients stand in increasing position order, which the reader
 // relies on. Empty speed-board fields are written as nothing between commas.
-constexpr std::string_view righe[] = {
+constexpr std::string_view lines[] = {
     "[generale]",
     "lunghezza percorso,    85000",
     "progressiva chilometrica uno,    0,    82800,    1",
@@ -91,10 +91,10 @@ constexpr std::string_view righe[] = {
 
 }  // namespace
 
-std::span<const std::string_view> righe_linea() { return righe; }
+std::span<const std::string_view> embedded_line_lines() { return lines; }
 
-void dati_linea(const std::string& cartella, const FileNames& nomi) {
-  write_lines(platform::join_path(cartella, nomi.linea_txt()), righe_linea());
+void dati_linea(const std::string& folder, const FileNames& names) {
+  write_lines(platform::join_path(folder, names.linea_txt()), embedded_line_lines());
 }
 
 }  // namespace scenario

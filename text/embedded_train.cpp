@@ -11,7 +11,7 @@ namespace {
 
 // The clock row keeps its numbers apart by blanks only and ends with a blank;
 // signal rows keep fixed column widths so they line up for a reader's eye.
-constexpr std::string_view righe[] = {
+constexpr std::string_view lines[] = {
     "[generale]",
     "numero vetture,    16",
     "percentuale massa frenata,    125",
@@ -110,10 +110,10 @@ constexpr std::string_view righe[] = {
 
 }  // namespace
 
-std::span<const std::string_view> righe_treno() { return righe; }
+std::span<const std::string_view> embedded_train_lines() { return lines; }
 
-void dati_treno(const std::string& cartella, const FileNames& nomi) {
-  write_lines(platform::join_path(cartella, nomi.treno_txt()), righe_treno());
+void dati_treno(const std::string& folder, const FileNames& names) {
+  write_lines(platform::join_path(folder, names.treno_txt()), embedded_train_lines());
 }
 
 }  // namespace scenario

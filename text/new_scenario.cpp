@@ -109,7 +109,7 @@ std::string cell(std::string_view text, std::size_t width) {
 // The card keeps the embedded card's timetable heading and closing rule,
 // with the train's two stations as its rows.
 std::string timetable_card(const FileNames& stored) {
-  const std::span<const std::string_view> embedded = righe_scheda();
+  const std::span<const std::string_view> embedded = timetable_card_lines();
   std::vector<std::string> lines = {
       "",
       " TRENO n. " + stored.numero_treno + " (" + stored.nome_scenario + ")",

@@ -10,7 +10,7 @@ namespace {
 
 // The sheet is 8-bit text in the Western European code page: each accented
 // letter is one byte (0xE8 for e grave, 0xE0 for a grave), never UTF-8.
-constexpr std::string_view righe[] = {
+constexpr std::string_view lines[] = {
     "Treno impostato in rango B - la locomotiva \xE8 un E444 anche nella realt\xE0.",
     "Non sono previste fermate fino a Vedona (il treno proviene da Marenza).",
     "In linea c'e qualche segnale chiuso. Non ci sono rallentamenti.",
@@ -28,10 +28,10 @@ constexpr std::string_view righe[] = {
 
 }  // namespace
 
-std::span<const std::string_view> righe_note() { return righe; }
+std::span<const std::string_view> notes_sheet_lines() { return lines; }
 
-void dati_note(const std::string& cartella, const FileNames& nomi) {
-  write_lines(platform::join_path(cartella, nomi.note()), righe_note());
+void dati_note(const std::string& folder, const FileNames& names) {
+  write_lines(platform::join_path(folder, names.note()), notes_sheet_lines());
 }
 
 }  // namespace scenario

@@ -1,5 +1,5 @@
 // The five texts of the embedded scenario (Belvara_Quintosa, train 254) and
-// their writers. Each writer replaces its file whole in `cartella`.
+// their writers. Each writer replaces its file whole in `folder`.
 #pragma once
 
 #include <span>
@@ -11,16 +11,16 @@
 namespace scenario {
 
 // Line lists, each ending with the sentinel `end_of_lines`.
-std::span<const std::string_view> righe_linea();
-std::span<const std::string_view> righe_treno();
-std::span<const std::string_view> righe_note();
-std::span<const std::string_view> righe_rallentamenti();
-std::span<const std::string_view> righe_scheda();
+std::span<const std::string_view> embedded_line_lines();
+std::span<const std::string_view> embedded_train_lines();
+std::span<const std::string_view> notes_sheet_lines();
+std::span<const std::string_view> slowdown_sheet_lines();
+std::span<const std::string_view> timetable_card_lines();
 
-void dati_linea(const std::string& cartella, const FileNames& nomi);
-void dati_treno(const std::string& cartella, const FileNames& nomi);
-void dati_note(const std::string& cartella, const FileNames& nomi);
-void dati_rallentamenti(const std::string& cartella, const FileNames& nomi);
-void dati_scheda(const std::string& cartella, const FileNames& nomi);
+void dati_linea(const std::string& folder, const FileNames& names);
+void dati_treno(const std::string& folder, const FileNames& names);
+void dati_note(const std::string& folder, const FileNames& names);
+void dati_rallentamenti(const std::string& folder, const FileNames& names);
+void dati_scheda(const std::string& folder, const FileNames& names);
 
 }  // namespace scenario

@@ -9,7 +9,7 @@ namespace scenario {
 namespace {
 
 // The notice stands on the fifth line, indented by 25 blanks.
-constexpr std::string_view righe[] = {
+constexpr std::string_view lines[] = {
     "",
     "",
     "",
@@ -20,10 +20,10 @@ constexpr std::string_view righe[] = {
 
 }  // namespace
 
-std::span<const std::string_view> righe_rallentamenti() { return righe; }
+std::span<const std::string_view> slowdown_sheet_lines() { return lines; }
 
-void dati_rallentamenti(const std::string& cartella, const FileNames& nomi) {
-  write_lines(platform::join_path(cartella, nomi.rallentamenti()), righe_rallentamenti());
+void dati_rallentamenti(const std::string& folder, const FileNames& names) {
+  write_lines(platform::join_path(folder, names.rallentamenti()), slowdown_sheet_lines());
 }
 
 }  // namespace scenario

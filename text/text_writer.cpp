@@ -4,20 +4,20 @@
 
 namespace scenario {
 
-std::string joined_lines(std::span<const std::string_view> righe) {
-  std::string testo;
-  for (std::string_view riga : righe) {
-    if (riga == end_of_lines) break;
-    testo += riga;
-    testo += "\r\n";
+std::string joined_lines(std::span<const std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    if (line == end_of_lines) break;
+    text += line;
+    text += "\r\n";
   }
-  return testo;
+  return text;
 }
 
-void write_lines(const std::string& path, std::span<const std::string_view> righe) {
-  const std::string testo = joined_lines(righe);
+void write_lines(const std::string& path, std::span<const std::string_view> lines) {
+  const std::string text = joined_lines(lines);
   platform::OutputFile file = platform::create_replacing(path);
-  file.write(testo);
+  file.write(text);
   file.close();
 }
 

@@ -9,7 +9,7 @@ namespace scenario {
 namespace {
 
 // Trailing blanks are part of the drawing and must not be trimmed.
-constexpr std::string_view righe[] = {
+constexpr std::string_view lines[] = {
     "",
     " ",
     "  ___________________                                                ______________",
@@ -56,10 +56,10 @@ constexpr std::string_view righe[] = {
 
 }  // namespace
 
-std::span<const std::string_view> righe_scheda() { return righe; }
+std::span<const std::string_view> timetable_card_lines() { return lines; }
 
-void dati_scheda(const std::string& cartella, const FileNames& nomi) {
-  write_lines(platform::join_path(cartella, nomi.scheda()), righe_scheda());
+void dati_scheda(const std::string& folder, const FileNames& names) {
+  write_lines(platform::join_path(folder, names.scheda()), timetable_card_lines());
 }
 
 }  // namespace scenario

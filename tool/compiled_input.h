@@ -21,7 +21,7 @@ struct CompiledFile {
   scenario::CompiledFileKind kind = scenario::CompiledFileKind::unknown;
   std::size_t size = 0;
   // The one of these that `kind` says.
-  std::array<scenario::voce_percorso, scenario::voce::numero> route{};
+  std::array<scenario::voce_percorso, scenario::voce::count> route{};
   std::vector<scenario::cella> cells;
   scenario::Tracciato plan;
 };

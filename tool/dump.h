@@ -13,7 +13,7 @@
 
 namespace scenarioc {
 
-using RouteTable = std::array<scenario::voce_percorso, scenario::voce::numero>;
+using RouteTable = std::array<scenario::voce_percorso, scenario::voce::count>;
 
 std::string route_text(const std::string& name, std::size_t size, const RouteTable& t);
 std::string route_json(const std::string& name, std::size_t size, const RouteTable& t);

@@ -58,7 +58,7 @@ std::vector<std::size_t> points_to_show(const Tracciato& t) {
 std::string element_text(const Tracciato& t, std::size_t p, int coord) {
   const Tracciato::Tipo k = t.tipo(p, coord);
   if (k == Tracciato::Tipo::vuoto) return "empty";
-  return std::string(element_name(k)) + " " + real_text(t.valore(p, coord));
+  return std::string(element_name(k)) + " " + real_text(t.value(p, coord));
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ std::string plan_json(const std::string& name, std::size_t size, const Tracciato
       j.begin_object();
       j.key("tag").integer(static_cast<std::int64_t>(k));
       j.key("value");
-      if (k == Tracciato::Tipo::vuoto) j.null(); else j.real(t.valore(p, coord));
+      if (k == Tracciato::Tipo::vuoto) j.null(); else j.real(t.value(p, coord));
       j.end_object();
     }
     j.end_list();

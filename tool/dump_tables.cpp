@@ -33,7 +33,7 @@ bool is_empty(const voce_percorso& v) { return v.testo.empty() && numbers_all_ze
 std::string_view role(std::size_t i, const voce_percorso& v) {
   if (i == 0) return "unused";
   if (i <= static_cast<std::size_t>(voce::primo_cartello))
-    return e_stazione(v) ? "station" : "text board";
+    return is_station(v) ? "station" : "text board";
   if (i <= static_cast<std::size_t>(voce::progressiva_uno)) return "kilometric progressive";
   if (i == voce::treno) return "train and route";
   if (i == voce::scenario) return "scenario header";
