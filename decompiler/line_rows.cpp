@@ -70,19 +70,19 @@ std::array<Progressive, 3> progressives_read(const CompiledModel& c) {
   return {read_slot(81), read_slot(82), read_slot(83)};
 }
 
-void general_section(const CompiledModel& c, TextOut& out) {
+void general_section(const CompiledModel& c, RowPrinter& out) {
   const voce_percorso& treno = c.route[voce::treno];
   const voce_percorso& scenario = c.route[voce::scenario];
   const voce_percorso& ripetizione = c.route[voce::ripetizione];
   out.line(general_header);
-  out.row(record(RecordId::lunghezza_percorso).keyword, {treno.dato2});
+  out.row(record(RecordId::lunghezza_percorso), {treno.dato2});
   const std::array<Progressive, 3> p = progressives_read(c);
-  out.row(record(RecordId::progressiva_uno).keyword, {p[0].position, p[0].value, p[0].flag});
-  out.row(record(RecordId::progressiva_due).keyword, {p[1].position, p[1].value, p[1].flag});
-  out.row(record(RecordId::progressiva_tre).keyword, {p[2].position, p[2].value, p[2].flag});
-  out.row(record(RecordId::sfondo_uno).keyword, {scenario.dato1});
-  out.row(record(RecordId::sfondo_due).keyword, {scenario.dato3});
-  out.row(record(RecordId::sfondo_tre).keyword, {scenario.dato2});
+  out.row(record(RecordId::progressiva_uno), {p[0].position, p[0].value, p[0].flag});
+  out.row(record(RecordId::progressiva_due), {p[1].position, p[1].value, p[1].flag});
+  out.row(record(RecordId::progressiva_tre), {p[2].position, p[2].value, p[2].flag});
+  out.row(record(RecordId::sfondo_uno), {scenario.dato1});
+  out.row(record(RecordId::sfondo_due), {scenario.dato3});
+  out.row(record(RecordId::sfondo_tre), {scenario.dato2});
   // dato3 is the number of codes the keyword's digit gave.
   const char codes =
       ripetizione.dato3 == repetition_codes[1] - '0' ? repetition_codes[1] : repetition_codes[0];
@@ -156,17 +156,17 @@ std::vector<Curve> curve(const Tracciato& t) {
   return out;
 }
 
-void gradients(const CompiledModel& c, TextOut& out) {
+void gradients(const CompiledModel& c, RowPrinter& out) {
   profile_rows(
       c.cells, [](const cella& x) { return int{x.codice_pendenza}; }, 100,
-      [&](std::int64_t p, int b) { out.row(record(RecordId::pendenza).keyword, {p, b - 100}); });
+      [&](std::int64_t p, int b) { out.row(record(RecordId::pendenza), {p, b - 100}); });
 }
 
 // Mountains: runs of one mountain code. A run whose every fourth cell is a
 // marker where a marker could stand had markers. A mountain that begins
 // 150 m or less after the previous one's end becomes type 3: a run of
 // another type that near is kept apart by an empty mountain between them.
-void mountains(const CompiledModel& c, TextOut& out) {
+void mountains(const CompiledModel& c, RowPrinter& out) {
   const std::vector<cella>& cells = c.cells;
   std::int64_t previous_end = 0;
   bool first = true;
@@ -182,13 +182,13 @@ void mountains(const CompiledModel& c, TextOut& out) {
       const std::int64_t end = cell_start(static_cast<std::int64_t>(j) + 1);
       if (!first && start - previous_end <= 150 && code != 3) {
         // Its start and end at 0 write no cell.
-        out.row(record(RecordId::montagna).keyword, {0, 0, 1});
+        out.row(record(RecordId::montagna), {0, 0, 1});
         previous_end = 0;
       }
       std::int64_t t = code;
       if (markers) t += 10;
       else if (code > 10) t -= 256;
-      out.row(record(RecordId::montagna).keyword, {start, end, t});
+      out.row(record(RecordId::montagna), {start, end, t});
       previous_end = end;
       first = false;
     }
@@ -216,7 +216,7 @@ std::pair<std::int64_t, std::int64_t> stripes_of(std::int64_t code) {
   return {s, d};
 }
 
-void boards(const CompiledModel& c, TextOut& out) {
+void boards(const CompiledModel& c, RowPrinter& out) {
   out.line("[cartelli]");
   std::vector<std::pair<int, std::int64_t>> texts;  // entry, position
   for (std::size_t i = 0; i < c.cells.size(); ++i) {
@@ -231,7 +231,7 @@ void boards(const CompiledModel& c, TextOut& out) {
       const auto [vbs, vbd] = speeds_of(x.valore_b);
       const auto [vcs, vcd] = speeds_of(x.valore_c);
       const auto [ss, sd] = stripes_of(x.valore_d);
-      out.row(record(RecordId::indicatori_vmax).keyword, {p, vas, vbs, vcs, ss, vad, vbd, vcd, sd});
+      out.row(record(RecordId::indicatori_vmax), {p, vas, vbs, vcs, ss, vad, vbd, vcd, sd});
     } else if (x.tipo_cella == tipo::cartello) {
       texts.emplace_back(x.valore_a, p);
     }
@@ -249,7 +249,7 @@ void boards(const CompiledModel& c, TextOut& out) {
     std::int64_t p = 0;
     if (it != texts.end()) p = it->second;
     else if (next_stop < stops.size()) p = stops[next_stop++];
-    out.row(record(RecordId::cartello).keyword, {p}, &c.route[static_cast<std::size_t>(e)].testo);
+    out.row(record(RecordId::cartello), {p}, c.route[static_cast<std::size_t>(e)].testo);
   }
 }
 
@@ -272,7 +272,7 @@ int lowest_board_entry(const CompiledModel& c) {
 }
 
 std::string recover_line(const CompiledModel& c) {
-  TextOut out;
+  RowPrinter out;
   general_section(c, out);
   out.line("[curve]");
   if (c.plan != nullptr) {

@@ -24,21 +24,21 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 }
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
-void header(const CompiledModel& c, TextOut& out) {
+void header(const CompiledModel& c, RowPrinter& out) {
   const voce_percorso& treno = c.route[voce::treno];
   const voce_percorso& r = c.route[voce::ripetizione];
   out.line(general_header);
-  out.row(record(RecordId::numero_vetture).keyword, {treno.dato3});
-  out.row(record(RecordId::percentuale_massa_frenata).keyword, {treno.dato1});
-  out.row(record(RecordId::sabbia).keyword, {r.intero1});
-  out.row(record(RecordId::orologio).keyword, {r.intero3, r.intero4, r.intero5});
+  out.row(record(RecordId::numero_vetture), {treno.dato3});
+  out.row(record(RecordId::percentuale_massa_frenata), {treno.dato1});
+  out.row(record(RecordId::sabbia), {r.intero1});
+  out.row(record(RecordId::orologio), {r.intero3, r.intero4, r.intero5});
 }
 
 // A comment line naming a station and its km: a field with a dash and no
 // comma, which the reader skips.
 std::string station_comment(const voce_percorso& v) {
   std::string name;
-  for (const char ch : v.testo) name += (ch == ',' || static_cast<unsigned char>(ch) < 0x20) ? ' ' : ch;
+  for (const char ch : v.testo) name += (ch == field_comma || static_cast<unsigned char>(ch) < 0x20) ? ' ' : ch;
   const std::int64_t p = v.dato3;
   const std::int64_t a = p < 0 ? -p : p;
   std::string metres = std::to_string(a % 1000);
@@ -46,7 +46,7 @@ std::string station_comment(const voce_percorso& v) {
   return "- " + name + " km " + (p < 0 ? "-" : "") + std::to_string(a / 1000) + "." + metres;
 }
 
-void stations(const CompiledModel& c, TextOut& out) {
+void stations(const CompiledModel& c, RowPrinter& out) {
   out.line("[stazioni]");
   const int first_board = lowest_board_entry(c);
   int last = 0;
@@ -76,14 +76,14 @@ void stations(const CompiledModel& c, TextOut& out) {
     const std::int64_t d = v.dato4;
     const std::int64_t hours = d / 3600, rest = d % 3600;
     out.line(station_comment(v));
-    out.row(record(RecordId::stazione).keyword,
+    out.row(record(RecordId::stazione),
             {p, t, length, v.byte1, v.byte5, byte4, v.intero1, v.intero2, v.byte2, v.intero3,
              v.intero4, v.intero5, v.byte3, hours, rest / 60, rest % 60},
-            &v.testo);
+            v.testo);
   }
 }
 
-void rallentamenti(const CompiledModel& c, TextOut& out) {
+void rallentamenti(const CompiledModel& c, RowPrinter& out) {
   out.line("[rallentamenti]");
   const std::vector<cella>& cells = c.cells;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -105,12 +105,12 @@ void rallentamenti(const CompiledModel& c, TextOut& out) {
       const cella& a = cells[i - 25];
       f_ta = a.tipo_cella == tipo::preavviso_rallentamento && a.valore_a == 1 ? 1 : 0;
     }
-    out.row(record(RecordId::rallentamento).keyword,
+    out.row(record(RecordId::rallentamento),
             {x, s.valore_a, static_cast<std::int64_t>(fine - i) * 50, s.valore_c, f_ta, s.valore_b});
   }
 }
 
-void signals(const CompiledModel& c, std::span<const Abbattimento> points, TextOut& out) {
+void signals(const CompiledModel& c, std::span<const Abbattimento> points, RowPrinter& out) {
   out.line("[segnali]");
   const std::vector<cella>& cells = c.cells;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -140,27 +140,27 @@ void signals(const CompiledModel& c, std::span<const Abbattimento> points, TextO
     }
     std::int64_t time = x.tempo_segnale;
     if (time >= 1 && time <= 100) time += 256;  // 1..100 would become 101
-    out.row(record(RecordId::segnale).keyword,
+    out.row(record(RecordId::segnale),
             {position_of(i), sx, floor_div(x.valore_a, 10), floor_div(x.valore_b, 10),
              floor_div(x.valore_c, 10), rapp, dx, floor_mod(x.valore_a, 10),
              floor_mod(x.valore_b, 10), floor_mod(x.valore_c, 10), time});
   }
-  for (const Abbattimento& a : points) out.row(record(RecordId::abbattimento).keyword, {a.position, a.value});
+  for (const Abbattimento& a : points) out.row(record(RecordId::abbattimento), {a.position, a.value});
 }
 
 }  // namespace
 
 std::string recover_train(const CompiledModel& c, std::span<const Abbattimento> points) {
-  TextOut out;
+  RowPrinter out;
   header(c, out);
   out.line("[aderenze]");
   profile_rows(
       c.cells, [](const cella& x) { return int{x.aderenza}; }, 0,
-      [&](std::int64_t p, int b) { out.row(record(RecordId::aderenza).keyword, {p, b}); });
+      [&](std::int64_t p, int b) { out.row(record(RecordId::aderenza), {p, b}); });
   out.line("[vel_limite]");
   profile_rows(
       c.cells, [](const cella& x) { return int{x.vel_limite}; }, 0,
-      [&](std::int64_t p, int b) { out.row(record(RecordId::velocita).keyword, {p, 5 * b}); });
+      [&](std::int64_t p, int b) { out.row(record(RecordId::velocita), {p, 5 * b}); });
   stations(c, out);
   rallentamenti(c, out);
   signals(c, points, out);

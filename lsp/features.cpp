@@ -16,6 +16,7 @@
 #include "model/cell_kinds.h"
 #include "model/errors.h"
 #include "model/format_constants.h"
+#include "rows/row_printer.h"
 #include "text/scenario_texts.h"
 #include "text/text_writer.h"
 
@@ -629,10 +630,13 @@ json completion(const Document& d, std::size_t offset, bool snippets) {
     }
     std::string text = keyword, doc = std::string(r.meaning) + "\n\n";
     for (const FieldInfo& f : r.values) {
-      text += snippets ? ", ${" + std::to_string(next++) + ":" + std::string(f.name) + "}" : "";
+      if (snippets) {
+        text += scenario::field_separator;
+        text += "${" + std::to_string(next++) + ":" + std::string(f.name) + "}";
+      }
       doc += "- `" + std::string(f.name) + "`: " + std::string(f.meaning) + "\n";
     }
-    if (!snippets) text += ", ";
+    if (!snippets) text += scenario::field_separator;
     items.push_back({{"label", std::string(r.keyword)},
                      {"kind", keyword_kind},
                      {"detail", std::string(r.title)},

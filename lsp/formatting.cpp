@@ -8,12 +8,15 @@
 #include "lsp/encoding.h"
 #include "lsp/features.h"
 #include "lsp/json_text.h"
+#include "rows/row_printer.h"
 #include "text/field_reader.h"
 
 namespace lsp {
 
 namespace {
 
+using scenario::ends_row;
+using scenario::field_comma;
 using scenario::is_blank;
 using scenario::is_line_end;
 
@@ -49,7 +52,7 @@ void row_cuts(std::string_view text, const Outline& o, const Row& r, std::vector
   const std::size_t start = blanks_before(text, r.keyword.offset);
   if (start > 0 && !is_line_end(text[start - 1])) return;
   const std::size_t line_end = blanks_after(text, end);
-  if (line_end < text.size() && !is_line_end(text[line_end])) return;
+  if (!ends_row(text, line_end)) return;
 
   std::vector<Cut> row;
   if (start < r.keyword.offset) row.push_back({start, r.keyword.offset});
@@ -60,13 +63,14 @@ void row_cuts(std::string_view text, const Outline& o, const Row& r, std::vector
     const std::size_t from = before->offset + before->length;
     if (v.offset < from || v.offset > end) return;
     const std::string_view gap = text.substr(from, v.offset - from);
-    const std::size_t comma = gap.find(',');
+    const std::size_t comma = gap.find(field_comma);
     // Blanks alone, or more than one comma: not a plain row.
-    if (comma == std::string_view::npos || gap.find(',', comma + 1) != std::string_view::npos) return;
+    if (comma == std::string_view::npos || gap.find(field_comma, comma + 1) != std::string_view::npos) return;
     for (std::size_t k = 0; k < gap.size(); ++k)
       if (k != comma && !is_blank(gap[k])) return;
     // Blanks between a field and its comma; an empty value's blanks, and
-    // those before a name (which may be part of it), stay.
+    // those before a name (which may be part of it), stay, as do those
+    // after the comma: a printed row's separator is left as it is.
     if (comma > 0 && before->length > 0 && !text_before) row.push_back({from, from + comma});
     text_before = is_text(r, i);
     before = &v;

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "lsp/features.h"
+#include "lsp/records.h"
+#include "rows/row_list.h"
+#include "rows/row_printer.h"
 
 namespace lsp {
 
@@ -52,8 +54,9 @@ int value_at(const Outline& o, const Row& r, std::string_view text, std::size_t 
 // The row typed on a line of its own after a short row: the reader takes
 // the line's keyword for the short row's next value, but the author is
 // writing the line's own record, whose values the signature shows (the
-// diagnostic on the short row says how it is read). The row as the line
-// holds it, or nothing when the line does not begin with such a keyword.
+// diagnostic on the short row says how it is read). The rows of the line
+// read alone, as the row layer reads a text, or nothing when the line does
+// not begin with such a keyword.
 std::optional<Outline> own_line_row(const Document& d, const Outline& o, const Row& r, std::size_t offset) {
   const std::string_view text = d.bytes;
   const std::size_t line_start = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;  // npos + 1 is 0
@@ -65,30 +68,10 @@ std::optional<Outline> own_line_row(const Document& d, const Outline& o, const R
   const scenario::Section section = d.file->text == scenario::Text::treno ? scenario::Section::train
                                     : start >= o.body_start              ? scenario::Section::body
                                                                          : scenario::Section::general;
-  const auto field = [&](std::size_t at) {
-    Field f;
-    f.offset = static_cast<std::uint32_t>(at);
-    f.length = static_cast<std::uint32_t>(field_length(text, at));
-    return f;
-  };
-  Outline own;
-  own.source = text;
-  Row row;
-  row.keyword = field(start);
-  row.section = section;
-  scenario::for_each_match(section, own.bytes_of(row.keyword), [&](const scenario::RecordInfo& rec) {
-    if (!row.record) row.record = &rec;
-  });
-  if (!row.record) return std::nullopt;
   const std::size_t line_end = std::min(text.find_first_of("\r\n", start), text.size());
-  for (std::size_t at = row.keyword.end(); at < line_end;) {
-    at = text.find_first_not_of(" \t,", at);
-    if (at >= line_end) break;
-    own.values.push_back(field(at));
-    at += std::max<std::size_t>(own.values.back().length, 1);
-  }
-  row.value_count = static_cast<std::uint8_t>(std::min<std::size_t>(own.values.size(), 255));
-  own.rows.push_back(row);
+  Outline own = scenario::read_rows_between(text, start, line_end, d.file->text, section, o.curves);
+  if (own.rows.empty() || !own.rows.front().record || own.rows.front().keyword.offset != start)
+    return std::nullopt;
   return own;
 }
 
@@ -111,7 +94,11 @@ json signature_help(const Document& d, std::size_t offset) {
   while (row + 1 != after && offset > o.end_of(*row)) ++row;
   const std::optional<Outline> own = own_line_row(d, o, *row, offset);
   const Outline& rows_here = own ? *own : o;
-  const Row& r = own ? own->rows.front() : *row;
+  if (own) {
+    row = own->rows.begin();
+    while (row + 1 != own->rows.end() && (row + 1)->continues && offset > own->end_of(*row)) ++row;
+  }
+  const Row& r = *row;
   const std::size_t end = rows_here.end_of(r);
   if (offset > end && text.substr(end, offset - end).find_first_of("\r\n") != std::string_view::npos)
     return nullptr;  // a later line, not this row's
@@ -122,7 +109,7 @@ json signature_help(const Document& d, std::size_t offset) {
   std::string label(info.keyword);
   json parameters = json::array();
   for (const scenario::ValueInfo& v : info.values) {
-    label += ", ";
+    label += scenario::field_separator;
     const std::size_t from = label.size();
     label += v.name;
     std::string doc = std::string(v.meaning);

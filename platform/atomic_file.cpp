@@ -230,19 +230,23 @@ void remove_stale_staging(const std::string& folder, std::string_view prefix) no
 
 // The old files' removal after a publication: freeing a large file's blocks
 // takes the file system several milliseconds (7 for a 20 MB plan file just
-// written), which the caller need not wait for. A process of its own does
-// it where the system has them, and this one ends without waiting for it;
-// else a thread does, and the caller waits for it only when it is done with
-// everything else.
+// written), which the caller need not wait for. Each platform has one way
+// (detail::removes_in_a_process): on POSIX a process of its own, which the
+// destructor waits for unless the caller holds the folder's lock (then the
+// process holds it until they are gone); on Windows a thread the destructor
+// waits for. When neither can be had, the destructor removes them.
 struct StagingFolder::Clearing {
   std::thread thread;
-  bool elsewhere = false;  // handed to a process of its own
+  std::int64_t process = 0;
+  bool outlives_us = false;  // the process is not waited for
 };
 
 StagingFolder::~StagingFolder() {
   if (clearing_ && clearing_->thread.joinable()) clearing_->thread.join();
+  if (clearing_ && clearing_->process != 0 && !clearing_->outlives_us)
+    detail::wait_for_removal(clearing_->process);
   std::lock_guard lock(detail::interrupt_lock());
-  if (!keep_ && !(clearing_ && clearing_->elsewhere)) {
+  if (!keep_ && !(clearing_ && clearing_->outlives_us)) {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -361,9 +365,9 @@ void StagingFolder::publish(std::span<const std::string> names, OldFiles old_fil
     auto clearing = std::make_unique<Clearing>();
     if (old_copies.empty()) {
       // The destructor removes the empty folder.
-    } else if (old_files == OldFiles::removed_apart &&
-               detail::remove_in_background(old_copies, path_)) {
-      clearing->elsewhere = true;
+    } else if (detail::removes_in_a_process) {
+      clearing->process = detail::remove_in_background(old_copies, path_);
+      clearing->outlives_us = clearing->process != 0 && old_files == OldFiles::removed_apart;
     } else {
       clearing->thread = std::thread([path = path_] {
         std::error_code ignored;

@@ -61,11 +61,17 @@ Error open_existing(const std::string& path, bool wait, Handle& out);
 Error read_some(Handle handle, std::uint8_t* buffer, std::size_t size, std::size_t& got);
 // What an open file is.
 Error handle_info(Handle handle, FileInfo& out);
-// Removes `files`, then the folder `folder`, in a process of its own that
-// outlives this one, holding what this process holds open (a folder's
-// lock) until it is done. False when no such process can be had (Windows,
-// or the system refuses one): nothing is removed then.
-bool remove_in_background(const std::vector<std::string>& files, const std::string& folder);
+// How this platform removes a published set's old files away from the
+// caller: each has one way. POSIX: a process of its own (it can outlive
+// this one, holding what this process holds open, a folder's lock, until
+// it is done). Windows: a thread, which the process waits for.
+extern const bool removes_in_a_process;
+// Removes `files`, then the folder `folder`, in a process of its own; its
+// id, or 0 when no such process can be had (Windows, or the system refuses
+// one): nothing is removed then.
+std::int64_t remove_in_background(const std::vector<std::string>& files, const std::string& folder);
+// Waits until the process `id` has removed them.
+void wait_for_removal(std::int64_t id);
 // A new folder only the current user may enter.
 Error make_private_folder(const std::string& path);
 // Where the temporary directory comes from: the environment variable that

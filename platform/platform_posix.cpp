@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -148,7 +149,9 @@ std::vector<pid_t> background;
 
 }  // namespace
 
-bool remove_in_background(const std::vector<std::string>& files, const std::string& folder) {
+const bool removes_in_a_process = true;
+
+std::int64_t remove_in_background(const std::vector<std::string>& files, const std::string& folder) {
   // After fork() the child of a process with threads may only make system
   // calls: everything it reads is ready before.
   std::vector<const char*> paths;
@@ -160,7 +163,7 @@ bool remove_in_background(const std::vector<std::string>& files, const std::stri
   std::erase_if(background, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
   background.reserve(background.size() + 1);
   const pid_t child = ::fork();
-  if (child < 0) return false;
+  if (child < 0) return 0;
   if (child == 0) {
     // A reader of the program's output sees its end when the program ends,
     // not when this process does.
@@ -172,7 +175,16 @@ bool remove_in_background(const std::vector<std::string>& files, const std::stri
     ::_exit(0);
   }
   background.push_back(child);
-  return true;
+  return child;
+}
+
+void wait_for_removal(std::int64_t id) {
+  std::lock_guard guard(background_lock);
+  const auto child = std::find(background.begin(), background.end(), static_cast<pid_t>(id));
+  if (child == background.end()) return;  // waited for already
+  while (::waitpid(*child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  background.erase(child);
 }
 
 Error close_handle(Handle handle) {

@@ -167,8 +167,10 @@ Error write_all_at(Handle handle, std::uint64_t offset, const std::uint8_t* data
 }
 
 // A process of its own cannot run a part of this one on Windows: the
-// caller removes them itself.
-bool remove_in_background(const std::vector<std::string>&, const std::string&) { return false; }
+// caller removes them on a thread.
+const bool removes_in_a_process = false;
+std::int64_t remove_in_background(const std::vector<std::string>&, const std::string&) { return 0; }
+void wait_for_removal(std::int64_t) {}
 
 Error close_handle(Handle handle) { return CloseHandle(to_handle(handle)) ? 0 : last_error(); }
 

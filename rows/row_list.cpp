@@ -27,28 +27,32 @@ class Walk {
 
   void line() {
     l_.body_start = text_.size();
-    if (!skip_to_general(Text::linea)) return;
-    for (;;) {
-      const std::optional<Field> k = keyword(Section::general);
-      if (!k || !rows(*k, Section::general)) break;
-      if (closes_general(keyword_text_)) {
-        l_.body_start = k->end();
-        break;
-      }
-    }
-    // Past a failure at the text's end the body is empty: the walk is at the end.
-    l_.general_end = r_.offset();
-    for (;;) {
-      const std::optional<Field> k = keyword(Section::body);
-      if (!k || !rows(*k, Section::body)) return;
-    }
+    if (skip_to_general(Text::linea)) rows_from(Section::general);
   }
 
   void train() {
-    if (!skip_to_general(Text::treno)) return;
+    if (skip_to_general(Text::treno)) rows_from(Section::train);
+  }
+
+  // The rows from section s on, the [generale] field behind the walk: the
+  // general section gives way to the body at the header that closes it.
+  void rows_from(Section s) {
+    if (s == Section::general) {
+      for (;;) {
+        const std::optional<Field> k = keyword(Section::general);
+        if (!k || !rows(*k, Section::general)) break;
+        if (closes_general(keyword_text_)) {
+          l_.body_start = k->end();
+          break;
+        }
+      }
+      // Past a failure at the text's end the body is empty: the walk is at the end.
+      l_.general_end = r_.offset();
+      s = Section::body;
+    }
     for (;;) {
-      const std::optional<Field> k = keyword(Section::train);
-      if (!k || !rows(*k, Section::train)) return;
+      const std::optional<Field> k = keyword(s);
+      if (!k || !rows(*k, s)) return;
     }
   }
 
@@ -175,27 +179,60 @@ class Walk {
   RowList& l_;
 };
 
-}  // namespace
-
-RowList read_rows(std::string_view text, Text which, bool curves) {
+// `l` made ready for a walk over `walked` bytes of `text`; false when the
+// text is too long to walk.
+bool begin_list(RowList& l, std::string_view text, std::size_t walked, Text which, bool curves) {
   built.fetch_add(1, std::memory_order_relaxed);
-  RowList l;
   l.text = which;
   l.curves = curves && which == Text::linea;  // a train text has no curves either way
   // A text of rows holds about one row for every 20 bytes and one value
   // for every 5: room for that spares the moves of growing lists. Capped:
   // on some systems memory reserved is memory taken.
-  l.rows.reserve(std::min<std::size_t>(text.size() / 16 + 16, 1 << 16));
-  l.values.reserve(std::min<std::size_t>(text.size() / 4 + 16, 1 << 18));
+  l.rows.reserve(std::min<std::size_t>(walked / 16 + 16, 1 << 16));
+  l.values.reserve(std::min<std::size_t>(walked / 4 + 16, 1 << 18));
   l.source = text;
   // Offsets are kept in 32 bits; the programs refuse such texts long before.
   if (text.size() > std::numeric_limits<std::uint32_t>::max() - 1) {
     l.failure = RowFailure{0, 0, 0, "the text is longer than 4 GiB"};
-    return l;
+    return false;
   }
+  return true;
+}
+
+// Every offset of `l` moved on by `by`: a part's rows placed in its text.
+void shift(RowList& l, std::size_t by) {
+  const auto moved = [by](Field& f) { f.offset = static_cast<std::uint32_t>(f.offset + by); };
+  for (Row& r : l.rows) moved(r.keyword);
+  for (Field& f : l.values) moved(f);
+  for (Field& f : l.headers) moved(f);
+  for (LoneNumber& n : l.lone_numbers) moved(n.field);
+  l.general_end += by;
+  l.body_start += by;
+  if (l.failure) l.failure->offset += by;
+}
+
+}  // namespace
+
+RowList read_rows(std::string_view text, Text which, bool curves) {
+  RowList l;
+  if (!begin_list(l, text, text.size(), which, curves)) return l;
   Walk w(text, l);
   if (which == Text::linea) w.line();
   else w.train();
+  return l;
+}
+
+RowList read_rows_between(std::string_view text, std::size_t from, std::size_t to, Text which,
+                          Section s, bool curves) {
+  to = std::min(to, text.size());
+  from = std::min(from, to);
+  const std::string_view part = text.substr(from, to - from);
+  RowList l;
+  if (!begin_list(l, text, part.size(), which, curves)) return l;
+  if (which == Text::linea) l.body_start = s == Section::general ? part.size() : 0;
+  Walk(part, l).rows_from(s);
+  shift(l, from);
+  l.source = text;
   return l;
 }
 

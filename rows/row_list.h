@@ -155,6 +155,13 @@ RowList read_rows(std::string_view text, Text which, bool curves);
 // The same, the list holding the text.
 std::shared_ptr<const RowList> read_rows(std::shared_ptr<const std::string> text, Text which,
                                          bool curves);
+// The rows of text[from, to) alone, read from section s on with the walk
+// read_rows takes past the [generale] field (the part's end is a text's
+// end to it); offsets and `source` are the whole text's. For a row the
+// whole walk would read otherwise: the one an author types on a line of
+// its own while the row before runs short.
+RowList read_rows_between(std::string_view text, std::size_t from, std::size_t to, Text which,
+                          Section s, bool curves);
 // `rows` were read from exactly `text`, as `which` with `curves`: whoever
 // holds them need not walk the text again.
 bool read_from(const RowList& rows, std::string_view text, Text which, bool curves);

@@ -12,6 +12,7 @@
 
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
+#include "documents_in_memory.h"
 #include "format/byte_buffer.h"
 #include "format/compiled_files_reader.h"
 #include "format/compiled_files.h"
@@ -209,6 +210,21 @@ TEST(Decompile, RandomScenariosRoundTrip) {
   EXPECT_GE(boards_under_stops, 10);
   EXPECT_EQ(exact, seeds) << inexact;
   if (!inexact.empty()) std::printf("%s", inexact.c_str());
+}
+
+// The recovered texts are laid out as formatting leaves a text: formatting
+// them makes no edit.
+TEST(Decompile, RecoveredTextsAreAlreadyFormatted) {
+  std::vector<Files> scenarios = {compiled(joined_lines(embedded_line_lines()), joined_lines(embedded_train_lines()))};
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    const testing_support::RandomScenario s = testing_support::random_scenario(seed);
+    scenarios.push_back(compiled(s.linea, s.treno));
+  }
+  for (const Files& f : scenarios) {
+    const Decompiled d = decompile(f.bytes(), names);
+    EXPECT_EQ(testing_support::formatted_in_memory(d.linea, Text::linea), d.linea);
+    EXPECT_EQ(testing_support::formatted_in_memory(d.treno, Text::treno), d.treno);
+  }
 }
 
 // Bytes no text gives back: each is named with its file, offset, field and

@@ -11,12 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "documents_in_memory.h"
 #include "lsp/base_protocol.h"
 #include "lsp/encoding.h"
 #include "lsp/formatting.h"
 #include "lsp/json_surrogates.h"
 #include "lsp/records.h"
 #include "lsp/server.h"
+#include "lsp/signature_help.h"
 #include "lsp/uri.h"
 #include "lsp/workspace.h"
 
@@ -380,6 +382,35 @@ TEST(LspFormatting, RowsOnOneLongLineTakeLinearTime) {
   // Rows that share their line are kept as written.
   EXPECT_EQ(edits, nlohmann::json::array());
   EXPECT_LT(seconds, 1.0);
+}
+
+// The line an author types after a short row, which the reader takes for
+// that row's values, is read alone as the row layer reads a text: a name
+// with blanks is one value, and a keyword of two records gives each its own.
+TEST(LspSignatureHelp, ALineTypedAfterAShortRowIsReadAsRowsOfItsOwn) {
+  const std::string station = "stazione, 0, 8, 700, 0, 1, 0, 1, 1, 0, 4, 1, 1, 1, 13, 57, 0, PONTE ROTTO";
+  const std::string short_row = "rallentamento, 5000, 60, 300, 0, 1\r\n";
+  struct Case {
+    const char* what;
+    std::string typed;  // the line after the short row, the cursor at the end of `at`
+    std::string at;
+    std::string signature;  // the label's start
+    int active;
+  };
+  const Case cases[] = {
+      {"a name of two words", station, station, "stazione, ", 16},
+      {"the first of two records", "vetture/sabbia, 3, 4", "vetture/sabbia, 3", "numero vetture, ", 0},
+      {"the second of two records", "vetture/sabbia, 3, 4", "vetture/sabbia, 3, 4", "sabbia, ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = "[generale]\r\n" + short_row + c.typed + "\r\n[fine]\r\n";
+    const std::unique_ptr<const Document> d = testing_support::document_in_memory(text, Text::treno);
+    const nlohmann::json help = signature_help(*d, text.find(c.at) + c.at.size());
+    ASSERT_FALSE(help.is_null());
+    EXPECT_EQ(help["signatures"][0]["label"].get<std::string>().rfind(c.signature, 0), 0u) << help.dump();
+    EXPECT_EQ(help["activeParameter"], c.active);
+  }
 }
 
 TEST(LspJson, ALoneSurrogateIsReadAsTheReplacementCharacter) {

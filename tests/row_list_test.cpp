@@ -76,7 +76,48 @@ TEST(RowList, ReadsTheFieldStreamAsTheReadersDo) {
   }
 }
 
-TEST(RowList, KeepsThePreambleAndTheGeneralHeader) {
+// A part of a text read alone, as the editor reads the line an author
+// types: the same walk from the section the part stands in, the part's end
+// a text's end to it, every offset the whole text's.
+TEST(RowList, APartIsReadAloneWithTheWalkOfTheWholeText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Text which;
+    std::string from, to;  // the part: from the first `from` up to the next `to` (empty: the end)
+    Section section;
+    std::vector<std::string> rows;
+  };
+  const std::string train = "[generale]\r\nrallentamento, 1, 2, 3, 4, 5\r\nsegnale, 10, 2,\r\nvetture sabbia, 3\r\n 4\r\n[fine]";
+  const std::string line = "[generale]\r\nsfondo uno, 2\r\n[curve]\r\ncurvad3, 800, 450\r\n[fine]";
+  const Case cases[] = {
+      {"a row the whole walk reads as another's values; the part ends inside it", train, Text::treno,
+       "segnale", "\r\n", Section::train, {"signal: 10 2", "failure at 0.2"}},
+      {"values past the line, and one field read as two records", train, Text::treno,
+       "vetture", "", Section::train, {"cars: 3", "+sand: 4"}},
+      {"the general section gives way to the body at its closing header", line, Text::linea,
+       "sfondo", "", Section::general, {"background one: 2", "curve: 800 450"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t from = c.text.find(c.from);
+    const std::size_t to = c.to.empty() ? c.text.size() : c.text.find(c.to, from);
+    const RowList l = read_rows_between(c.text, from, to, c.which, c.section, true);
+    EXPECT_EQ(l.source, c.text);
+    EXPECT_EQ(described(l), c.rows);  // read through the whole text at the rows' offsets
+    ASSERT_FALSE(l.rows.empty());
+    EXPECT_EQ(l.rows[0].keyword.offset, from);
+    if (l.failure) {
+      EXPECT_EQ(l.failure->offset, to);
+    }
+  }
+  const RowList general = read_rows_between(line, line.find("sfondo"), line.size(), Text::linea, Section::general, true);
+  EXPECT_EQ(general.body_start, line.find("[curve]") + 7);
+  ASSERT_EQ(general.headers.size(), 2u);
+  EXPECT_EQ(general.bytes_of(general.headers[0]), "[curve]");
+}
+
+TEST(RowList, KeepsThePreambleAndTheGeneraleField) {
   const RowList train = read_rows("vetture, 3\r\ntitolo\r\n[GENERALE]\r\nsabbia, 1\r\n", Text::treno, false);
   ASSERT_EQ(train.preamble.size(), 1u);  // only fields shaped like a record
   EXPECT_EQ(train.text_of(train.preamble[0]), "vetture");

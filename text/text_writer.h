@@ -9,6 +9,9 @@
 
 namespace scenario {
 
+// The line end every writer writes.
+inline constexpr std::string_view written_line_end = "\r\n";
+
 // The end sentinel that closes every writer's line list.
 inline constexpr std::string_view end_of_lines = "riferimento fine del file";
 
