@@ -117,7 +117,7 @@ TEST(RowList, APartIsReadAloneWithTheWalkOfTheWholeText) {
   EXPECT_EQ(general.bytes_of(general.headers[0]), "[curve]");
 }
 
-TEST(RowList, KeepsThePreambleAndTheGeneraleField) {
+TEST(RowList, KeepsThePreambleAndTheGeneralHeader) {
   const RowList train = read_rows("vetture, 3\r\ntitolo\r\n[GENERALE]\r\nsabbia, 1\r\n", Text::treno, false);
   ASSERT_EQ(train.preamble.size(), 1u);  // only fields shaped like a record
   EXPECT_EQ(train.text_of(train.preamble[0]), "vetture");
