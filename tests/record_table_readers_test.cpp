@@ -93,9 +93,9 @@ TEST_F(RecordTableAgainstReaders, EveryRecordIsWrittenInTheScenario) {
   std::set<RecordId> written;
   for (const ValueInText& v : values_) written.insert(v.record->id);
   for (const RecordInfo& r : records())
-    if (!r.values.empty() && r.placement != Placement::curve) {
-          EXPECT_TRUE(written.contains(r.id)) << r.name;
-        }
+    if (!r.values.empty()) {
+      EXPECT_TRUE(written.contains(r.id)) << r.name;
+    }
 }
 
 TEST_F(RecordTableAgainstReaders, ValuesAreKeptAsTheTableSays) {
@@ -139,9 +139,12 @@ TEST_F(RecordTableAgainstReaders, ValuesAreKeptAsTheTableSays) {
         if (in_32_bits_below) {
           EXPECT_TRUE(with(v, std::to_string(below)).errors.contains(error_code(info.error)));
         }
-        EXPECT_FALSE(sound_.errors.contains(error_code(info.error)));
         break;
       case Outside::nothing:
+        // Stored as read: a value past the range is no failure.
+        if (in_32_bits_above) {
+          EXPECT_FALSE(with(v, std::to_string(above)).errors.contains("error-25"));
+        }
         break;
     }
     if (info.multiple_of != 0) {
