@@ -179,12 +179,17 @@ std::int64_t remove_in_background(const std::vector<std::string>& files, const s
 }
 
 void wait_for_removal(std::int64_t id) {
-  std::lock_guard guard(background_lock);
-  const auto child = std::find(background.begin(), background.end(), static_cast<pid_t>(id));
-  if (child == background.end()) return;  // waited for already
-  while (::waitpid(*child, nullptr, 0) < 0 && errno == EINTR) {
+  const auto child = static_cast<pid_t>(id);
+  {
+    // Taken off the list first, so that no other publication reaps it,
+    // and waited for without the lock, which a publication needs to fork.
+    std::lock_guard guard(background_lock);
+    const auto listed = std::find(background.begin(), background.end(), child);
+    if (listed == background.end()) return;  // waited for already
+    background.erase(listed);
   }
-  background.erase(child);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 Error close_handle(Handle handle) {
